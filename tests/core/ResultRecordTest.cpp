@@ -1,0 +1,230 @@
+#include "core/ResultRecord.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono;
+using Rows = std::vector<std::vector<std::string>>;
+
+const std::vector<std::string> FieldNames = {"url", "body", "success", "status", "reason",
+    "service_message", "error", "seconds", "final_url", "finished_at"};
+
+// A strict reader of RFC 4180 text: every record ends in CRLF, a quote appears only around
+// a whole field or doubled inside one. Anything else is no CSV at all.
+std::optional<Rows> readCsv(const std::string& text)
+{
+    Rows rows;
+    std::vector<std::string> row;
+    std::string field;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '"') {
+            for (++i;; ++i) {
+                if (i >= text.size())
+                    return std::nullopt;
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"')
+                        ++i;
+                    else
+                        break;
+                }
+                field += text[i];
+            }
+            ++i;
+        } else {
+            while (i < text.size() && text[i] != ',' && text[i] != '\r') {
+                if (text[i] == '"' || text[i] == '\n')
+                    return std::nullopt;
+                field += text[i++];
+            }
+        }
+        row.push_back(std::move(field));
+        field.clear();
+        if (text.compare(i, 2, "\r\n") == 0) {
+            rows.push_back(std::move(row));
+            row.clear();
+            i += 2;
+        } else if (i < text.size() && text[i] == ',') {
+            ++i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!row.empty())
+        return std::nullopt;
+    return rows;
+}
+
+system_clock::time_point at(long long millisSinceEpoch)
+{
+    return system_clock::time_point(milliseconds(millisSinceEpoch));
+}
+
+struct RecordCase
+{
+    const char* name;
+    CResultRecord record;
+    // What a reader gets back, as CSV text, field by field.
+    std::vector<std::string> csv;
+};
+
+CResultRecord record(std::string url, std::string reason, std::string message,
+    std::string finalUrl = "", double seconds = 0, system_clock::time_point finishedAt = {})
+{
+    CResultRecord r;
+    r.m_strUrl = std::move(url);
+    r.m_strBody = "form";
+    r.m_strReason = std::move(reason);
+    r.m_strServiceMessage = std::move(message);
+    r.m_strFinalUrl = std::move(finalUrl);
+    r.m_seconds = seconds;
+    r.m_finishedAt = finishedAt;
+    return r;
+}
+
+CResultRecord succeeded()
+{
+    CResultRecord r = record("https://ping.example/add?site=a,b", "OK", "Thanks, \"noted\".",
+        "https://ping.example/done", 1.23456, at(1796737507123));
+    r.m_bSuccess = true;
+    r.m_status = 200;
+    return r;
+}
+
+CResultRecord refused()
+{
+    CResultRecord r = record("HTTP://me:s3cr,et@ping.example/x?to=a@b.example",
+        "Connection refused", "", "http://me:other@ping.example/x");
+    r.m_strBody = "yaml";
+    r.m_strError = "Failed to connect to ping.example port 80";
+    return r;
+}
+
+class ResultRecordOutput : public testing::TestWithParam<RecordCase>
+{
+};
+
+TEST_P(ResultRecordOutput, CsvReadsBack)
+{
+    const auto rows = readCsv(CsvHeader() + CsvLine(GetParam().record));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(rows->at(0), FieldNames);
+    EXPECT_EQ(rows->at(1), GetParam().csv);
+}
+
+TEST_P(ResultRecordOutput, JsonReadsBackAsOneLine)
+{
+    const std::string line = JsonLine(GetParam().record);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one object a line";
+    const auto object = nlohmann::ordered_json::parse(line);
+    std::vector<std::string> keys;
+    for (const auto& item : object.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, FieldNames);
+
+    const auto& csv = GetParam().csv;
+    const CResultRecord& r = GetParam().record;
+    EXPECT_EQ(object["success"], r.m_bSuccess);
+    EXPECT_EQ(object["status"], r.m_status);
+    EXPECT_TRUE(object["seconds"].is_number());
+    EXPECT_DOUBLE_EQ(object["seconds"].get<double>(), std::stod(csv[7]));
+    for (const std::size_t text : {0, 1, 4, 5, 6, 8, 9}) {
+        SCOPED_TRACE(FieldNames[text]);
+        EXPECT_EQ(object[FieldNames[text]], csv[text]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ResultRecordOutput,
+    testing::Values(RecordCase{"empty", CResultRecord(),
+                        {"", "", "false", "0", "", "", "", "0.0", "", "1970-01-01T00:00:00.000Z"}},
+        RecordCase{"commaAndQuotes", succeeded(),
+            {"https://ping.example/add?site=a,b", "form", "true", "200", "OK", "Thanks, \"noted\".",
+                "", "1.235", "https://ping.example/done", "2026-12-08T13:45:07.123Z"}},
+        RecordCase{"passwordsMasked", refused(),
+            {"HTTP://me:***@ping.example/x?to=a@b.example", "yaml", "false", "0",
+                "Connection refused", "", "Failed to connect to ping.example port 80", "0.0",
+                "http://me:***@ping.example/x", "1970-01-01T00:00:00.000Z"}},
+        RecordCase{"lineBreaks",
+            record("https://ping.example/\r", "Bad\nGateway", "line one\r\nline two\r", "", 2.5,
+                at(951868799999)),
+            {"https://ping.example/\r", "form", "false", "0", "Bad\nGateway",
+                "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z"}}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+TEST(ResultRecord, BytesNotUtf8)
+{
+    const CResultRecord r = record("https://ping.example/\xff", "Caf\xe9", "\xc3(");
+
+    // CSV carries the bytes as they came.
+    const auto rows = readCsv(CsvLine(r));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->at(0)[0], r.m_strUrl);
+    EXPECT_EQ(rows->at(0)[4], r.m_strReason);
+    EXPECT_EQ(rows->at(0)[5], r.m_strServiceMessage);
+
+    // JSON must stay valid text: each bad byte becomes U+FFFD.
+    std::string line;
+    ASSERT_NO_THROW(line = JsonLine(r));
+    const auto object = nlohmann::json::parse(line);
+    EXPECT_EQ(object["url"], "https://ping.example/\xef\xbf\xbd");
+    EXPECT_EQ(object["reason"], "Caf\xef\xbf\xbd");
+    EXPECT_EQ(object["service_message"], "\xef\xbf\xbd(");
+}
+
+struct MaskCase
+{
+    const char* name;
+    std::string url;
+    std::string expected;
+};
+
+class MaskPasswordExamples : public testing::TestWithParam<MaskCase>
+{
+};
+
+TEST_P(MaskPasswordExamples, Mask)
+{
+    EXPECT_EQ(MaskPassword(GetParam().url), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MaskPasswordExamples,
+    testing::Values(
+        MaskCase{"plain", "https://me:secret@host.example/x", "https://me:***@host.example/x"},
+        MaskCase{"schemeCase", "HtTpS://me:secret@host.example", "HtTpS://me:***@host.example"},
+        MaskCase{"noScheme", "me:secret@host.example/x", "me:***@host.example/x"},
+        MaskCase{"schemeRelative", "//me:secret@host.example", "//me:***@host.example"},
+        MaskCase{"leadingBlank", "  http://me:pw@host.example", "  http://me:***@host.example"},
+        MaskCase{"withPort", "http://me:pw@host.example:8080/", "http://me:***@host.example:8080/"},
+        MaskCase{"atInPassword", "http://me:p@ss@host.example/", "http://me:***@host.example/"},
+        MaskCase{"colonInPassword", "http://me:a:b@host.example", "http://me:***@host.example"},
+        MaskCase{"queryOnly", "http://me:pw@host.example?x=1", "http://me:***@host.example?x=1"},
+        MaskCase{"userOnly", "https://me@host.example/x", "https://me@host.example/x"},
+        MaskCase{"emptyPassword", "https://me:@host.example/", "https://me:@host.example/"},
+        MaskCase{"portNoUser", "http://host.example:8080/a@b", "http://host.example:8080/a@b"},
+        MaskCase{"atInPath", "https://host.example/u:p@x", "https://host.example/u:p@x"},
+        MaskCase{"atInQuery", "https://host.example?u=a:b@c", "https://host.example?u=a:b@c"},
+        MaskCase{"atInFragment", "https://host.example#a:b@c", "https://host.example#a:b@c"},
+        MaskCase{"noSchemeAtInPath", "host.example/a:b@c", "host.example/a:b@c"},
+        MaskCase{"empty", "", ""}),
+    [](const testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
+
+TEST(ResultRecord, IsoUtc)
+{
+    EXPECT_EQ(IsoUtc(system_clock::time_point()), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(IsoUtc(at(1796737507123)), "2026-12-08T13:45:07.123Z");
+    EXPECT_EQ(IsoUtc(at(1796737507000) + microseconds(999)), "2026-12-08T13:45:07.000Z")
+        << "cut to the millisecond, never rounded up";
+    EXPECT_EQ(IsoUtc(at(-1)), "1969-12-31T23:59:59.999Z");
+    EXPECT_EQ(IsoUtc(at(-1) - microseconds(1)), "1969-12-31T23:59:59.998Z");
+}
+
+} // namespace
