@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -247,3 +248,146 @@ TEST(PostScheduler, PortSpellingsWaitForEachOther)
 }
 
 } // namespace
+
+namespace {
+
+// "p:summary · message" of every result, final or not, in the order they came.
+std::vector<std::string> Notes(Collector& collector, std::uint64_t first)
+{
+    std::vector<std::string> notes;
+    for (const CPostResult& result : collector.Results()) {
+        std::string note = std::to_string(result.m_postId - first) + ":" + Summary(result);
+        if (!result.m_serviceMessage.IsEmpty())
+            note += " · " + result.m_serviceMessage.English();
+        notes.push_back(result.m_bFinal ? note : note + " (waits)");
+    }
+    return notes;
+}
+
+// The request lines a server got, in order.
+std::vector<std::string> RequestLines(const CLocalServer& server)
+{
+    std::vector<std::string> lines;
+    for (const CRecordedRequest& request : server.Requests())
+        lines.push_back(request.m_requestLine);
+    return lines;
+}
+
+} // namespace
+
+// Row A's server redirects to B while B is busy with another post: the redirect waits its
+// turn at B like any post to B.
+TEST(PostScheduler, RedirectWaitsForTheServerItNames)
+{
+    CScriptedServer target(std::chrono::milliseconds(100));
+    CLocalServer origin([&target](const CRecordedRequest&) {
+        return CScriptedReply::Redirect(307, target.Url("moved"));
+    });
+    Collector collector;
+    CPostScheduler scheduler(CPostSettings(), collector.OnResult());
+    const std::uint64_t first = scheduler.Add(
+        {Post(target, "b1"), Post(origin.Url("a")), Post(target, "b2"), Post(target, "b3")});
+    ASSERT_TRUE(collector.WaitFor(4));
+    for (const CPostResult& result : collector.Results())
+        EXPECT_TRUE(result.m_bSuccess) << Summary(result);
+    EXPECT_EQ(target.Peak(), 1);
+    EXPECT_EQ(target.Lines(),
+        (std::vector<std::string>{"POST /b1 HTTP/1.0 a=1", "POST /moved HTTP/1.0 a=1",
+            "POST /b2 HTTP/1.0 a=1", "POST /b3 HTTP/1.0 a=1"}));
+    EXPECT_EQ(collector.Posts(first)[1], "1:200 OK");
+}
+
+// Credentials given in an address go with a redirect to the same server, never to another.
+TEST(PostScheduler, CredentialsStayWithTheirServer)
+{
+    CLocalServer other([](const CRecordedRequest&) { return CScriptedReply::Status(200); });
+    CLocalServer own([&other](const CRecordedRequest& request) {
+        if (request.m_requestLine.find("/first") != std::string::npos)
+            return CScriptedReply::Redirect(307, "/second");
+        if (request.m_requestLine.find("/second") != std::string::npos)
+            return CScriptedReply::Redirect(302, other.Url("third"));
+        return CScriptedReply::Status(200);
+    });
+    Collector collector;
+    CPostScheduler scheduler(CPostSettings(), collector.OnResult());
+    scheduler.Add({Post("http://me:secret@127.0.0.1:" + std::to_string(own.Port()) + "/first")});
+    ASSERT_TRUE(collector.WaitFor(1));
+    EXPECT_TRUE(collector.Results()[0].m_bSuccess);
+    const auto ownRequests = own.Requests();
+    ASSERT_EQ(ownRequests.size(), 2u);
+    for (const CRecordedRequest& request : ownRequests)
+        EXPECT_EQ(request.Header("Authorization"), "Basic bWU6c2VjcmV0");
+    ASSERT_EQ(other.Requests().size(), 1u);
+    EXPECT_EQ(other.Requests()[0].m_requestLine, "GET /third HTTP/1.0");
+    EXPECT_EQ(other.Requests()[0].Header("Authorization"), "");
+}
+
+// A busy server that says when to come back is posted to again then. Meanwhile its other
+// posts wait, and a post to another server goes ahead although only one may be in flight.
+TEST(PostScheduler, BusyServerIsTriedAgainWhenItSays)
+{
+    std::atomic<int> refused{0};
+    CLocalServer busy([&refused](const CRecordedRequest& request) {
+        if (request.m_requestLine.find("/again") != std::string::npos && refused++ == 0)
+            return CScriptedReply::Status(429, "", "Retry-After: 1\r\n");
+        return CScriptedReply::Status(200);
+    });
+    CScriptedServer elsewhere;
+    CPostSettings settings;
+    settings.m_limits.m_maxInFlight = 1;
+    Collector collector;
+    CPostScheduler scheduler(settings, collector.OnResult());
+    const std::uint64_t first = scheduler.Add(
+        {Post(busy.Url("again")), Post(busy.Url("later")), Post(elsewhere, "free")});
+    ASSERT_TRUE(collector.WaitFor(4));
+    EXPECT_EQ(Notes(collector, first),
+        (std::vector<std::string>{
+            "0:429 Too Many Requests · again in 1 s (waits)", "2:200 OK", "0:200 OK", "1:200 OK"}));
+    EXPECT_EQ(RequestLines(busy),
+        (std::vector<std::string>{
+            "POST /again HTTP/1.0", "POST /again HTTP/1.0", "POST /later HTTP/1.0"}));
+}
+
+TEST(PostScheduler, BusyServerIsTriedThreeTimesAtMost)
+{
+    const struct
+    {
+        const char* retryAfter;
+        std::size_t tries;
+    } rows[] = {
+        {"Retry-After: 0\r\n", 3},
+        {"Retry-After: Thu, 01 Jan 1970 00:00:00 GMT\r\n", 3},
+        {"Retry-After: 121\r\n", 1},
+        {"Retry-After: soon\r\n", 1},
+        {"", 1},
+    };
+    for (const auto& row : rows) {
+        CLocalServer server([&row](const CRecordedRequest&) {
+            return CScriptedReply::Status(503, "", row.retryAfter);
+        });
+        Collector collector;
+        CPostScheduler scheduler(CPostSettings(), collector.OnResult());
+        scheduler.Add({Post(server.Url("x"))});
+        ASSERT_TRUE(collector.WaitFor(row.tries));
+        const CPostResult last = collector.Results().back();
+        EXPECT_TRUE(last.m_bFinal) << row.retryAfter;
+        EXPECT_FALSE(last.m_bSuccess) << row.retryAfter;
+        EXPECT_EQ(server.Requests().size(), row.tries) << row.retryAfter;
+    }
+}
+
+TEST(PostScheduler, StopEndsTheWait)
+{
+    CLocalServer busy([](const CRecordedRequest&) {
+        return CScriptedReply::Status(429, "", "Retry-After: 60\r\n");
+    });
+    Collector collector;
+    CPostScheduler scheduler(CPostSettings(), collector.OnResult());
+    const std::uint64_t first = scheduler.Add({Post(busy.Url("x")), Post(busy.Url("y"))});
+    ASSERT_TRUE(collector.WaitFor(1));
+    EXPECT_EQ(scheduler.Stop(), std::vector<std::uint64_t>{first + 1});
+    ASSERT_TRUE(collector.WaitFor(2));
+    EXPECT_EQ(Notes(collector, first),
+        (std::vector<std::string>{"0:429 Too Many Requests · again in 60 s (waits)", "0:Stopped"}));
+    EXPECT_EQ(busy.Requests().size(), 1u);
+}
