@@ -1,0 +1,509 @@
+// The real program's command line as a child process against local servers, without a
+// display: what it prints, in every format, and the status it exits with.
+#include "core/SubmitHost.h"
+#include "data/DataFile.h"
+#include "tests/support/CsvReader.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Program = QStringLiteral(QUILLPOST_PROGRAM_PATH);
+
+const std::vector<std::string> FieldNames = {"url", "body", "success", "status", "reason",
+    "service_message", "error", "seconds", "final_url", "finished_at"};
+
+struct Finished
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A line of the text output: "failed     404 Not Found · 0.42 s  http://...".
+QString Pattern(const QString& outcome, const QString& summary, const std::string& url)
+{
+    return "^" + QRegularExpression::escape(outcome.leftJustified(10) + " " + summary)
+        + " · \\d+\\.\\d\\d s  " + QRegularExpression::escape(QString::fromStdString(url)) + "$";
+}
+
+// A result record as the tests read it back, every field as text.
+using Fields = std::map<std::string, std::string>;
+
+bool Matches(const QString& line, const QString& pattern)
+{
+    return QRegularExpression(pattern).match(line).hasMatch();
+}
+
+std::vector<Fields> FromJsonLines(const QByteArray& out)
+{
+    std::vector<Fields> records;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const auto object = nlohmann::ordered_json::parse(line.toStdString());
+        std::vector<std::string> keys;
+        Fields fields;
+        for (const auto& item : object.items()) {
+            keys.push_back(item.key());
+            fields[item.key()]
+                = item.value().is_string() ? item.value().get<std::string>() : item.value().dump();
+        }
+        if (keys != FieldNames)
+            throw std::runtime_error("unexpected keys in " + line.toStdString());
+        records.push_back(fields);
+    }
+    return records;
+}
+
+std::vector<Fields> FromCsv(const QByteArray& out)
+{
+    const auto rows = ReadCsv(out.toStdString());
+    if (!rows || rows->empty() || rows->front() != FieldNames)
+        throw std::runtime_error("no CSV with its header: " + out.toStdString());
+    std::vector<Fields> records;
+    for (std::size_t r = 1; r < rows->size(); ++r) {
+        Fields fields;
+        for (std::size_t i = 0; i < FieldNames.size(); ++i)
+            fields[FieldNames[i]] = rows->at(r).at(i);
+        records.push_back(fields);
+    }
+    return records;
+}
+
+} // namespace
+
+class SubmitCommandTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void exitStatus_data();
+    void exitStatus();
+    void helpNamesEveryOption();
+    void noListYetAndListBesideTheProgram();
+    void textLines();
+    void machineOutput_data();
+    void machineOutput();
+    void signalStops_data();
+    void signalStops();
+    void progressOnATerminal();
+
+private:
+    // The list at path: one target a URL, each with one parameter.
+    static void WriteList(const QString& path, const std::vector<std::string>& urls);
+    QString List(const std::vector<std::string>& urls);
+    // Without a display and away from the user's own list; any warning of Qt's is fatal,
+    // so one that something of the GUI would give ends the child.
+    QProcessEnvironment Environment() const;
+    void Start(QProcess& process, const QStringList& arguments, const QString& program = Program);
+    Finished Run(const QStringList& arguments, const QString& program = Program);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CScriptedServer> m_server;
+};
+
+void SubmitCommandTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_server = std::make_unique<CScriptedServer>();
+}
+
+void SubmitCommandTest::cleanup()
+{
+    m_server.reset();
+    m_dir.reset();
+}
+
+void SubmitCommandTest::WriteList(const QString& path, const std::vector<std::string>& urls)
+{
+    TargetRecords records;
+    for (const std::string& url : urls) {
+        auto record = std::make_shared<CSubmitHost>();
+        record->m_strUrl = url;
+        record->AddParam(CPostParam("furl", "v"));
+        records.push_back(record);
+    }
+    const DataFileOutcome saved = CDataFile().Save(QFile::encodeName(path).toStdString(), records);
+    QVERIFY2(saved.ok && saved.alteredCount == 0, saved.reason.c_str());
+}
+
+QString SubmitCommandTest::List(const std::vector<std::string>& urls)
+{
+    const QString path = m_dir->filePath(QStringLiteral("list.xml"));
+    WriteList(path, urls);
+    return path;
+}
+
+QProcessEnvironment SubmitCommandTest::Environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+    return environment;
+}
+
+void SubmitCommandTest::Start(
+    QProcess& process, const QStringList& arguments, const QString& program)
+{
+    process.setProcessEnvironment(Environment());
+    process.setWorkingDirectory(m_dir->path());
+    process.start(program, arguments);
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+}
+
+Finished SubmitCommandTest::Run(const QStringList& arguments, const QString& program)
+{
+    QProcess process;
+    Start(process, arguments, program);
+    Finished finished;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        finished.err = process.readAllStandardError();
+        return finished;
+    }
+    finished.exitCode = process.exitCode();
+    finished.out = process.readAllStandardOutput();
+    finished.err = process.readAllStandardError();
+    return finished;
+}
+
+void SubmitCommandTest::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // LIST is the list written, DIR the folder
+    QTest::addColumn<QStringList>("paths"); // the list's targets on the local server
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("posted");
+    // Where nothing is posted, the output is this one line, on standard error for a status 2.
+    QTest::addColumn<QString>("line");
+
+    const QStringList list = {"--submit-all", "LIST"};
+    const QStringList some = {"ok1", "ok2"};
+    QTest::newRow("all succeeded") << list << some << 0 << 2 << "";
+    QTest::newRow("one failed") << list << QStringList{"ok1", "fail2", "status/404"} << 1 << 3
+                                << "";
+    QTest::newRow("empty list") << list << QStringList() << 0 << 0
+                                << "Done: 0 succeeded, 0 failed in 0:00";
+    QTest::newRow("json and csv too") << QStringList{"--format=json", "--submit-all", "LIST"}
+                                      << QStringList{"fail1"} << 1 << 1 << "";
+
+    const QString notLoaded = "quillpost: The data file DIR/%1 was not loaded: %2.";
+    QTest::newRow("missing file") << QStringList{"--submit-all", "DIR/none.xml"} << some << 2 << 0
+                                  << notLoaded.arg("none.xml", "No such file or directory");
+    QTest::newRow("ill-formed file")
+        << QStringList{"--submit-all", "DIR/bad.xml"} << some << 2 << 0
+        << notLoaded.arg("bad.xml", "not well-formed XML: unclosed token at line 1, column 7");
+    QTest::newRow("not a regular file") << QStringList{"--submit-all", "DIR"} << some << 2 << 0
+                                        << "quillpost: The data file DIR was not loaded: not a "
+                                           "regular file.";
+    QTest::newRow("over the limit")
+        << QStringList{"--submit-all", "DIR/huge.xml"} << some << 2 << 0
+        << notLoaded.arg("huge.xml", "the file is larger than 64 MiB (67108865 bytes)");
+
+    const QString see = QStringLiteral(" See quillpost --help.");
+    QTest::newRow("unknown option") << (list + QStringList{"--bogus"}) << some << 2 << 0
+                                    << "quillpost: Unknown option 'bogus'." + see;
+    QTest::newRow("another format")
+        << (list + QStringList{"--format=xml"}) << some << 2 << 0
+        << "quillpost: --format takes text, json or csv, not 'xml'." + see;
+    QTest::newRow("file without --submit-all")
+        << QStringList{"LIST"} << some << 2 << 0
+        << "quillpost: 'LIST' is no option; a list to post follows --submit-all." + see;
+    QTest::newRow("format without --submit-all") << QStringList{
+        "--format=csv"} << some << 2 << 0 << "quillpost: --format goes with --submit-all." + see;
+    QTest::newRow("two files") << (list + QStringList{"LIST"}) << some << 2 << 0
+                               << "quillpost: One list at a time: 'LIST' and 'LIST' were given."
+            + see;
+    QTest::newRow("value for --submit-all")
+        << QStringList{"--submit-all=LIST"} << some << 2 << 0
+        << "quillpost: Unexpected value after '--submit-all'." + see;
+
+    QTest::newRow("version") << QStringList{"--version"} << some << 0 << 0
+                             << "quillpost " QUILLPOST_VERSION;
+}
+
+void SubmitCommandTest::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, paths);
+    QFETCH(int, exitCode);
+    QFETCH(int, posted);
+    QFETCH(QString, line);
+
+    std::vector<std::string> urls;
+    for (const QString& path : paths)
+        urls.push_back(m_server->Url(path.toStdString()));
+    const QString list = List(urls);
+    {
+        QFile bad(m_dir->filePath("bad.xml"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("<data><Host");
+        QFile huge(m_dir->filePath("huge.xml"));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(64 * 1024 * 1024 + 1));
+    }
+    for (QString& argument : arguments)
+        argument.replace("LIST", list).replace("DIR", m_dir->path());
+    line.replace("LIST", list).replace("DIR", m_dir->path());
+
+    const Finished run = Run(arguments);
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QCOMPARE(static_cast<int>(m_server->Lines().size()), posted);
+    if (exitCode == 2) {
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(run.err, line.toUtf8() + '\n');
+    } else if (!line.isEmpty()) {
+        QCOMPARE(run.out, line.toUtf8() + '\n');
+        QCOMPARE(run.err, QByteArray());
+    }
+}
+
+void SubmitCommandTest::helpNamesEveryOption()
+{
+    const Finished run = Run({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    for (const char* option :
+        {"--submit-all [FILE]", "--format=text|json|csv", "--help", "--version"})
+        QVERIFY2(run.out.contains(option), option);
+    QCOMPARE(m_server->Lines().size(), std::size_t(0));
+}
+
+// Without a FILE, the list the window would load: a copy of the program in a folder it may
+// write keeps its list beside itself.
+void SubmitCommandTest::noListYetAndListBesideTheProgram()
+{
+    const QString bin = m_dir->filePath("bin");
+    QVERIFY(QDir().mkpath(bin));
+    const QString program = bin + "/quillpost";
+    QVERIFY(QFile::copy(Program, program));
+
+    const Finished none = Run({"--submit-all"}, program);
+    QVERIFY2(none.exitCode == 0, none.err.constData());
+    QCOMPARE(none.out, QByteArray("Done: 0 succeeded, 0 failed in 0:00\n"));
+    // Nothing is ever saved, and the user's data folder is not made.
+    QCOMPARE(QDir(bin).entryList(QDir::Files), QStringList{"quillpost"});
+    QVERIFY(!QFile::exists(m_dir->filePath("data")));
+
+    WriteList(bin + "/submitdata.xml", {m_server->Url("beside")});
+    const Finished beside = Run({"--submit-all", "--format=csv"}, program);
+    QVERIFY2(beside.exitCode == 0, beside.err.constData());
+    QCOMPARE(m_server->Lines(), std::vector<std::string>{"POST /beside HTTP/1.0 furl=v"});
+}
+
+void SubmitCommandTest::textLines()
+{
+    const std::string secret
+        = "http://me:s3cret@127.0.0.1:" + std::to_string(m_server->Server().Port()) + "/ok3";
+    const Finished run = Run({"--submit-all",
+        List({m_server->Url("ok"), m_server->Url("fail"), m_server->Url("status/404"), secret})});
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    // Without a terminal there is no progress line.
+    QCOMPARE(run.err, QByteArray());
+
+    // One server takes the posts one after another, in list order.
+    const QStringList lines = QString::fromUtf8(run.out).split('\n');
+    const QStringList patterns = {
+        Pattern("succeeded", "200 OK", m_server->Url("ok")),
+        Pattern("failed", "500 Internal Server Error", m_server->Url("fail")),
+        Pattern("failed", "404 Not Found", m_server->Url("status/404")),
+        Pattern("succeeded", "200 OK",
+            "http://me:***@127.0.0.1:" + std::to_string(m_server->Server().Port()) + "/ok3"),
+        "^Done: 2 succeeded, 2 failed in 0:0\\d$",
+        "^$",
+    };
+    QCOMPARE(lines.size(), patterns.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(Matches(lines[i], patterns[i]), qPrintable(lines[i]));
+}
+
+void SubmitCommandTest::machineOutput_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("json") << "json";
+    QTest::newRow("csv") << "csv";
+}
+
+// Texts holding commas, quotes and line breaks come back whole from a real parser.
+void SubmitCommandTest::machineOutput()
+{
+    QFETCH(QString, format);
+    // A status with no standard name keeps the server's own words.
+    CLocalServer server([](const CRecordedRequest& request) {
+        CScriptedReply reply;
+        reply.m_raw = request.m_requestLine.rfind("POST /named", 0) == 0
+            ? "HTTP/1.0 599 Fine, \"thanks\"\r\nContent-Length: 0\r\n\r\n"
+            : "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+        return reply;
+    });
+    const std::string port = std::to_string(server.Port());
+    const std::string named = server.Url("named");
+    const std::string quoted = "http://me:s3cret@127.0.0.1:" + port + "/ok?a=1,\"b\"";
+    const std::string broken = server.Url("ok") + "\r\nnext";
+    const std::string refused
+        = "http://127.0.0.1:" + std::to_string(CLocalServer::UnusedPort()) + "/";
+
+    const Finished run
+        = Run({"--submit-all", List({named, quoted, broken, refused}), "--format=" + format});
+    QVERIFY2(run.exitCode == 1, run.err.constData());
+    QVERIFY(!run.out.contains("s3cret"));
+    QVERIFY2(Matches(QString::fromUtf8(run.err), "^Done: 2 succeeded, 2 failed in 0:0\\d\n$"),
+        run.err.constData());
+
+    std::vector<Fields> records;
+    try {
+        records = format == "json" ? FromJsonLines(run.out) : FromCsv(run.out);
+    } catch (const std::exception& error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(records.size(), std::size_t(4));
+    std::map<std::string, Fields> byUrl;
+    for (const Fields& fields : records)
+        byUrl[fields.at("url")] = fields;
+
+    struct Expected
+    {
+        std::string url;
+        std::string success;
+        std::string status;
+        std::string reason;
+    };
+    const Expected expected[] = {
+        {named, "false", "599", "Fine, \"thanks\""},
+        {"http://me:***@127.0.0.1:" + port + "/ok?a=1,\"b\"", "true", "200", "OK"},
+        {broken, "true", "200", "OK"},
+        {refused, "false", "0", "Connection refused"},
+    };
+    const QString isoUtc = "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$";
+    for (const Expected& e : expected) {
+        QVERIFY2(byUrl.count(e.url), e.url.c_str());
+        const Fields& fields = byUrl.at(e.url);
+        QCOMPARE(fields.at("body"), std::string("form"));
+        QCOMPARE(fields.at("success"), e.success);
+        QCOMPARE(fields.at("status"), e.status);
+        QCOMPARE(fields.at("reason"), e.reason);
+        QCOMPARE(fields.at("service_message"), std::string());
+        QVERIFY(Matches(QString::fromStdString(fields.at("finished_at")), isoUtc));
+        QVERIFY(std::stod(fields.at("seconds")) >= 0);
+    }
+    QVERIFY(!byUrl.at(refused).at("error").empty());
+    QCOMPARE(byUrl.at(named).at("error"), std::string());
+}
+
+void SubmitCommandTest::signalStops_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// A stop ends hung posts well within the 30 s a stalled one would take, and what came of the
+// posts so far is printed; a target never started is not.
+void SubmitCommandTest::signalStops()
+{
+    QFETCH(int, signal);
+    CScriptedServer other;
+    QProcess process;
+    // The hung post holds its server: the last target waits behind it.
+    Start(process,
+        {"--submit-all",
+            List({m_server->Url("ok"), m_server->Url("hang"), other.Url("hang"),
+                m_server->Url("queued")})});
+    QVERIFY(m_server->Server().WaitForRequests(2));
+    QVERIFY(other.Server().WaitForRequests(1));
+    QCOMPARE(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    const QString shown = lines.join('\n');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(
+        Matches(lines[0], Pattern("succeeded", "200 OK", m_server->Url("ok"))), qPrintable(shown));
+    const QString hangHere = Pattern("failed", "Stopped", m_server->Url("hang"));
+    const QString hangThere = Pattern("failed", "Stopped", other.Url("hang"));
+    QVERIFY2((Matches(lines[1], hangHere) && Matches(lines[2], hangThere))
+            || (Matches(lines[1], hangThere) && Matches(lines[2], hangHere)),
+        qPrintable(shown));
+    QVERIFY2(Matches(lines[3], "^Stopped: 1 succeeded, 2 failed in 0:\\d\\d$"), qPrintable(shown));
+    QCOMPARE(m_server->Lines().size(), std::size_t(2));
+}
+
+// On a terminal, standard error shows the status line in place, and clears it before the
+// results go on.
+void SubmitCommandTest::progressOnATerminal()
+{
+    // A pseudo-terminal whose other end the child gets as its standard error.
+    struct Terminal
+    {
+        int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        int child = master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0
+            ? ::open(::ptsname(master), O_RDWR | O_NOCTTY)
+            : -1;
+        ~Terminal()
+        {
+            ::close(child);
+            ::close(master);
+        }
+        QByteArray shown;
+        const QByteArray& Read()
+        {
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+                shown.append(buffer, got);
+            return shown;
+        }
+    } terminal;
+    QVERIFY(terminal.child >= 0);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int child = terminal.child;
+    process.setChildProcessModifier([child] { ::dup2(child, STDERR_FILENO); });
+    Start(process, {"--submit-all", List({m_server->Url("gate")})});
+    QVERIFY(m_server->Server().WaitForRequests(1));
+    QTRY_VERIFY(terminal.Read().contains("0:00"));
+    m_server->Open();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QByteArray shown = terminal.Read();
+    QVERIFY2(shown.startsWith("\r0 of 1 done · 0 succeeded · 0 failed · 0:00\x1b[K"),
+        shown.constData());
+    QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(Matches(lines[0], Pattern("succeeded", "200 OK", m_server->Url("gate"))),
+        qPrintable(lines[0]));
+    QVERIFY2(Matches(lines[1], "^Done: 1 succeeded, 0 failed in 0:\\d\\d$"), qPrintable(lines[1]));
+}
+
+QTEST_GUILESS_MAIN(SubmitCommandTest)
+#include "SubmitCommandTest.moc"
