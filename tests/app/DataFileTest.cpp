@@ -49,6 +49,7 @@ private Q_SLOTS:
     void fileChangedOnDiskIsKeptAsBackup_data();
     void contentTheListIgnoresIsKeptAsBackup_data();
     void controlCharactersAreReplacedAndTold();
+    void toldTargetsShowNoPassword();
     void fieldsDropControlCharactersTypedOrPasted();
     void contentTheListIgnoresIsKeptAsBackup();
     void fileChangedOnDiskIsKeptAsBackup();
@@ -395,6 +396,17 @@ void DataFileTest::contentTheListIgnoresIsKeptAsBackup()
     QCOMPARE(FileBytes("submitdata.xml.bak"), bytes);
     Trigger("saveDataAction");
     QCOMPARE(TakeMessage(), QStringLiteral("0 messages"));
+}
+
+void DataFileTest::toldTargetsShowNoPassword()
+{
+    OpenWindow();
+    Fill({{"http://me:s/cret@url\x01.example/", {}}});
+    Trigger("saveDataAction");
+    const QString message = TakeMessage();
+    QVERIFY2(message.contains("in the target \"http://me:***@url\xEF\xBF\xBD.example/\"."),
+        qPrintable(message));
+    QVERIFY(!message.contains("cret"));
 }
 
 void DataFileTest::controlCharactersAreReplacedAndTold()

@@ -1,6 +1,7 @@
 // How a post's result reads: in the Result column, its tooltip and the status line.
 #include "app/ResultText.h"
 #include "app/ResultRecords.h"
+#include "app/TargetListModel.h"
 #include "core/SubmitHost.h"
 
 #include <QApplication>
@@ -71,6 +72,21 @@ private Q_SLOTS:
         QCOMPARE(CResultText::Summary(result), summary);
     }
 
+    // The list shows an address with its password masked; the record keeps it for posting.
+    void rowShowsNoPassword()
+    {
+        CTargetListModel targets{QList<QIcon>()};
+        auto record = std::make_shared<CSubmitHost>();
+        record->m_strUrl = "https://me:p/ss@host.example/x";
+        targets.AppendRow(record);
+        const QModelIndex url = targets.index(0, CTargetListModel::UrlColumn);
+        QCOMPARE(targets.data(url, Qt::DisplayRole).toString(),
+            QStringLiteral("https://me:***@host.example/x"));
+        QCOMPARE(targets.data(url, Qt::ToolTipRole).toString(),
+            QStringLiteral("https://me:***@host.example/x"));
+        QCOMPARE(targets.Text(0), record->m_strUrl);
+    }
+
     // A service may say a lot: the column shows one line of 200 characters at most, the
     // tooltip the whole.
     void longWordsStayWithinTheScreen()
@@ -87,6 +103,8 @@ private Q_SLOTS:
         const QString details = CResultText::Details(page);
         QVERIFY(details.contains("&lt;b&gt;&amp;amp;"));
         QVERIFY(QString(details).remove(QChar(0x200B)).contains(QString(300, 'x')));
+        page.m_strFinalUrl = "http://me:secret@host.example/x";
+        QVERIFY(!CResultText::Details(page).contains("secret"));
 
         QWidget anchor;
         anchor.show();
