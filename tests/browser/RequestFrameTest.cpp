@@ -27,7 +27,7 @@ void ExpectRoundTrip(const CPostRequest& request)
     std::string error;
     const std::optional<CPostRequest> back = ReadFrame(RequestFrame::Write(request), error);
     ASSERT_TRUE(back) << error;
-    EXPECT_EQ(back->m_strUrl, request.m_strUrl);
+    EXPECT_EQ(back->m_address.Url(), request.m_address.Url());
     EXPECT_EQ(back->m_strContentType, request.m_strContentType);
     EXPECT_EQ(back->m_body, request.m_body);
 }
@@ -35,20 +35,55 @@ void ExpectRoundTrip(const CPostRequest& request)
 CPostRequest Sample()
 {
     CPostRequest request;
-    request.m_strUrl = "http://127.0.0.1:8080/cgi/submit?u=1";
+    request.m_address = CAddress::Read("http://127.0.0.1:8080/cgi/submit?u=1");
     request.m_body = "a=1&b=x%20y";
     return request;
 }
 
 } // namespace
 
+// The address goes as libcurl reads it; content type and body may hold any byte.
 TEST(RequestFrame, CarriesEveryByteValueInEveryPart)
 {
     CPostRequest request;
-    request.m_strUrl = EveryByte();
+    request.m_address = CAddress::Read("http://u%00:p%FF@127.0.0.1:8080/%00%FF?\xC3\xA9#f");
     request.m_strContentType = EveryByte();
     request.m_body = EveryByte() + EveryByte();
     ExpectRoundTrip(request);
+}
+
+// The helper reads the address libcurl gave back, so the window posts where a background
+// post goes; an address it cannot read arrives as one not to post.
+TEST(RequestFrame, CarriesTheAddressAsRead)
+{
+    const struct
+    {
+        const char* written;
+        const char* carried;
+        const char* host;
+    } rows[] = {
+        {"  HTTP://Host.Example:080/a/../b?q=1#top\r\n", "http://Host.Example:80/a/../b?q=1#top",
+            "Host.Example"},
+        {"host.example/path", "http://host.example/path", "host.example"},
+        {"http://A?@B/x", "http://A/?@B/x", "A"},
+        {"https://me:s%3Fcret@host.example/", "https://me:s%3Fcret@host.example/", "host.example"},
+    };
+    for (const auto& row : rows) {
+        CPostRequest request = Sample();
+        request.m_address = CAddress::Read(row.written);
+        std::string error;
+        const std::optional<CPostRequest> back = ReadFrame(RequestFrame::Write(request), error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->m_address.Url(), row.carried) << row.written;
+        EXPECT_EQ(back->m_address.Host(), row.host) << row.written;
+    }
+
+    const std::string frame = "quillpost-browser-request 2\n10 0 0\nhttp://a b";
+    std::string error;
+    const std::optional<CPostRequest> back = ReadFrame(frame, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_FALSE(back->m_address.IsValid());
+    EXPECT_FALSE(back->m_address.Refusal().IsEmpty());
 }
 
 TEST(RequestFrame, EmptyAndLargeParts)
