@@ -21,13 +21,25 @@ TEST(IndexNow, AddressSpellings)
         {"search.example:8080/indexnow", true},
         {"Https://user:pw@search.example:8443/api/indexnow?url=a&key=b#top", true},
         {"https://search.example/indexnow \t ", true},
-        {"https://search.example/indexnow/", false},
+        // Case, trailing "/", ";params" and escapes do not count.
+        {"https://search.example/IndexNow", true},
+        {"https://search.example/indexnow/", true},
+        {"https://search.example/indexnow//", true},
+        {"https://search.example/index%6Eow", true},
+        {"https://search.example/%49NDEXNOW", true},
+        {"https://search.example/indexnow;v=1", true},
+        {"https://search.example/indexnow;v=1/", true},
+        {"https://search.example/a;b/indexnow", true},
         {"https://search.example/indexnow.html", false},
         {"https://search.example/notindexnow", false},
+        {"https://search.example/index%2Fnow", false},
+        {"https://search.example/indexnow%2F", false},
+        {"https://search.example/indexnow/x", false},
         {"https://indexnow.example/", false},
         {"https://indexnow", false},
         {"https://search.example/?to=/indexnow", false},
         {"https://search.example/#/indexnow", false},
+        {"ftp://search.example/indexnow", false},
         {"", false},
     };
     for (const auto& row : rows)
@@ -84,6 +96,53 @@ TEST(IndexNow, ChecksBeforePosting)
         EXPECT_EQ(check({{"host", "www.example.com"}, {"key", key},
                       {"urlList[]", "https://www.example.com/"}, {"urlList[]", away}}),
             "refused: " + away + " is not on the host www.example.com");
+    }
+}
+
+// The host and every listed address are read as a post reads addresses, and compared by
+// host alone.
+TEST(IndexNow, HostAsLibcurlReadsIt)
+{
+    const std::string key(8, 'k');
+    const std::string notHost = "refused: The IndexNow \xE2\x80\x9Chost\xE2\x80\x9D parameter ";
+    const struct
+    {
+        const char* name;
+        std::string host;
+        std::string address;
+        std::string outcome;
+    } rows[] = {
+        {"caseAside", "WWW.Example.COM", "https://www.example.com/", ""},
+        {"portsAside", "www.example.com:8080", "https://www.example.com:8443/a", ""},
+        {"withoutScheme", "www.example.com", "www.example.com/a", ""},
+        {"ipv6", "[::1]", "http://[::1]:8080/", ""},
+        {"empty", "", "https://www.example.com/", notHost + "is empty"},
+        {"blank", " \t", "https://www.example.com/", notHost + "is empty"},
+        {"withScheme", "https://www.example.com", "https://www.example.com/",
+            notHost + "\xE2\x80\x9Chttps://www.example.com\xE2\x80\x9D is not a host name"},
+        {"withPath", "www.example.com/", "https://www.example.com/",
+            notHost + "\xE2\x80\x9Cwww.example.com/\xE2\x80\x9D is not a host name"},
+        {"withUser", "me@www.example.com", "https://www.example.com/",
+            notHost + "\xE2\x80\x9Cme@www.example.com\xE2\x80\x9D is not a host name"},
+        {"unreadable", "www.example .com", "https://www.example.com/",
+            notHost + "\xE2\x80\x9Cwww.example .com\xE2\x80\x9D is not a host name"},
+        {"queryBeforeAt", "www.example.com", "https://www.example.com?@evil.example/", ""},
+        {"atAfterQuery", "evil.example", "https://www.example.com?@evil.example/",
+            "refused: https://www.example.com?@evil.example/ is not on the host evil.example"},
+        {"unreadableAddress", "www.example.com", "https://www.example.com/a b",
+            "refused: https://www.example.com/a b is not on the host www.example.com"},
+        {"notWeb", "www.example.com", "ftp://www.example.com/",
+            "refused: ftp://www.example.com/ is not on the host www.example.com"},
+        {"passwordMasked", "www.example.com", "https://me:pw@evil.example/",
+            "refused: https://me:***@evil.example/ is not on the host www.example.com"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(
+            check({{"host", row.host}, {"key", key}, {"urlList[]", row.address}}), row.outcome)
+            << row.name;
+        // A plain "urlList" is checked as "urlList[]" is.
+        EXPECT_EQ(check({{"host", row.host}, {"key", key}, {"urlList", row.address}}), row.outcome)
+            << row.name;
     }
 }
 
