@@ -64,6 +64,19 @@ private Q_SLOTS:
         failed.m_strError = "Failed to connect";
         QTest::newRow("failure") << failed << "Connection refused · 0.00 s";
 
+        CPostResult moved = Answer(200, "OK", CText::Verbatim("Thanks"));
+        moved.m_strMovedTo = "https://new.example/ping";
+        QTest::newRow("moved for good")
+            << moved << "200 OK · Thanks · moved to https://new.example/ping · 0.31 s";
+        moved.m_strMovedTo = "https://me:secret@new.example/ping";
+        moved.m_serviceMessage = CText();
+        QTest::newRow("moved, password masked")
+            << moved << "200 OK · moved to https://me:***@new.example/ping · 0.31 s";
+        CPostResult rpcFault
+            = Answer(500, "Internal Server Error", CText("Fault %1: %2", {"4", "Too many"}));
+        QTest::newRow("fault in a server error")
+            << rpcFault << "500 Internal Server Error · Fault 4: Too many · 0.31 s";
+
         // What a service says can neither break the line nor turn it around.
         QTest::newRow("C1 controls") << Answer(200, "OK",
             CText::Verbatim("a\xC2\x80"

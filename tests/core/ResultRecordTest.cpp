@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono;
 
 const std::vector<std::string> FieldNames = {"url", "body", "success", "status", "reason",
-    "service_message", "error", "seconds", "final_url", "finished_at"};
+    "service_message", "error", "seconds", "final_url", "finished_at", "moved_to"};
 
 system_clock::time_point at(long long millisSinceEpoch)
 {
@@ -48,6 +48,7 @@ CResultRecord succeeded()
         "https://ping.example/done", 1.23456, at(1796737507123));
     r.m_bSuccess = true;
     r.m_status = 200;
+    r.m_strMovedTo = "https://ping.example/new";
     return r;
 }
 
@@ -57,6 +58,7 @@ CResultRecord refused()
         "Connection refused", "", "http://me:other@ping.example/x");
     r.m_strBody = "yaml";
     r.m_strError = "Failed to connect to ping.example port 80";
+    r.m_strMovedTo = "http://me:pw@moved.example/";
     return r;
 }
 
@@ -90,28 +92,30 @@ TEST_P(ResultRecordOutput, JsonReadsBackAsOneLine)
     EXPECT_EQ(object["status"], r.m_status);
     EXPECT_TRUE(object["seconds"].is_number());
     EXPECT_DOUBLE_EQ(object["seconds"].get<double>(), std::stod(csv[7]));
-    for (const std::size_t text : {0, 1, 4, 5, 6, 8, 9}) {
+    for (const std::size_t text : {0, 1, 4, 5, 6, 8, 9, 10}) {
         SCOPED_TRACE(FieldNames[text]);
         EXPECT_EQ(object[FieldNames[text]], csv[text]);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ResultRecordOutput,
-    testing::Values(RecordCase{"empty", CResultRecord(),
-                        {"", "", "false", "0", "", "", "", "0.0", "", "1970-01-01T00:00:00.000Z"}},
+    testing::Values(
+        RecordCase{"empty", CResultRecord(),
+            {"", "", "false", "0", "", "", "", "0.0", "", "1970-01-01T00:00:00.000Z", ""}},
         RecordCase{"commaAndQuotes", succeeded(),
             {"https://ping.example/add?site=a,b", "form", "true", "200", "OK", "Thanks, \"noted\".",
-                "", "1.235", "https://ping.example/done", "2026-12-08T13:45:07.123Z"}},
+                "", "1.235", "https://ping.example/done", "2026-12-08T13:45:07.123Z",
+                "https://ping.example/new"}},
         // Up to the last "@": the password might run on into the query.
         RecordCase{"passwordsMasked", refused(),
             {"HTTP://me:***@b.example", "yaml", "false", "0", "Connection refused", "",
-                "Failed to connect to ping.example port 80", "0.0",
-                "http://me:***@ping.example/x", "1970-01-01T00:00:00.000Z"}},
+                "Failed to connect to ping.example port 80", "0.0", "http://me:***@ping.example/x",
+                "1970-01-01T00:00:00.000Z", "http://me:***@moved.example/"}},
         RecordCase{"lineBreaks",
             record("https://ping.example/\r", "Bad\nGateway", "line one\r\nline two\r", "", 2.5,
                 at(951868799999)),
             {"https://ping.example/\r", "form", "false", "0", "Bad\nGateway",
-                "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z"}}),
+                "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z", ""}}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST(ResultRecord, BytesNotUtf8)
