@@ -1,8 +1,8 @@
 // How a post's result reads: in the Result column, its tooltip and the status line.
-#include "app/ResultText.h"
-#include "app/ResultRecords.h"
-#include "app/TargetListModel.h"
+#include "runs/ResultText.h"
+#include "core/ResultRecord.h"
 #include "core/SubmitHost.h"
+#include "runs/TargetList.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -158,11 +158,11 @@ private Q_SLOTS:
     // The list shows an address with its password masked; the record keeps it for posting.
     void rowShowsNoPassword()
     {
-        CTargetListModel targets{QList<QIcon>()};
+        CTargetList targets;
         auto record = std::make_shared<CSubmitHost>();
         record->m_strUrl = "https://me:p/ss@host.example/x";
         targets.AppendRow(record);
-        const QModelIndex url = targets.index(0, CTargetListModel::UrlColumn);
+        const QModelIndex url = targets.index(0, CTargetList::UrlColumn);
         QCOMPARE(targets.data(url, Qt::DisplayRole).toString(),
             QStringLiteral("https://me:***@host.example/x"));
         QCOMPARE(targets.data(url, Qt::ToolTipRole).toString(),
