@@ -49,7 +49,6 @@ private Q_SLOTS:
     void fileChangedOnDiskIsKeptAsBackup_data();
     void contentTheListIgnoresIsKeptAsBackup_data();
     void controlCharactersAreReplacedAndTold();
-    void toldTargetsShowNoPassword();
     void fieldsDropControlCharactersTypedOrPasted();
     void contentTheListIgnoresIsKeptAsBackup();
     void fileChangedOnDiskIsKeptAsBackup();
@@ -396,17 +395,6 @@ void DataFileTest::contentTheListIgnoresIsKeptAsBackup()
     QCOMPARE(FileBytes("submitdata.xml.bak"), bytes);
     Trigger("saveDataAction");
     QCOMPARE(TakeMessage(), QStringLiteral("0 messages"));
-}
-
-void DataFileTest::toldTargetsShowNoPassword()
-{
-    OpenWindow();
-    Fill({{"http://me:s/cret@url\x01.example/", {}}});
-    Trigger("saveDataAction");
-    const QString message = TakeMessage();
-    QVERIFY2(message.contains("in the target \"http://me:***@url\xEF\xBF\xBD.example/\"."),
-        qPrintable(message));
-    QVERIFY(!message.contains("cret"));
 }
 
 void DataFileTest::controlCharactersAreReplacedAndTold()

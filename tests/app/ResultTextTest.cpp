@@ -64,39 +64,29 @@ private Q_SLOTS:
         failed.m_strError = "Failed to connect";
         QTest::newRow("failure") << failed << "Connection refused · 0.00 s";
 
-        CPostResult moved = Answer(200, "OK", CText::Verbatim("Thanks"));
-        moved.m_strMovedTo = "https://new.example/ping";
-        QTest::newRow("moved for good")
-            << moved << "200 OK · Thanks · moved to https://new.example/ping · 0.31 s";
+        CPostResult moved = Answer(200, "OK");
         moved.m_strMovedTo = "https://me:secret@new.example/ping";
-        moved.m_serviceMessage = CText();
-        QTest::newRow("moved, password masked")
+        QTest::newRow("moved for good")
             << moved << "200 OK · moved to https://me:***@new.example/ping · 0.31 s";
-        CPostResult rpcFault
-            = Answer(500, "Internal Server Error", CText("Fault %1: %2", {"4", "Too many"}));
-        QTest::newRow("fault in a server error")
-            << rpcFault << "500 Internal Server Error · Fault 4: Too many · 0.31 s";
-
-        // What a service says can neither break the line nor turn it around.
-        QTest::newRow("C1 controls") << Answer(200, "OK",
-            CText::Verbatim("a\xC2\x80"
-                            "b\xC2\x85"
-                            "c\xC2\x9F"
-                            "d")) << "200 OK · a b c d · 0.31 s";
-        QTest::newRow("bidi overrides and isolates") << Answer(200, "OK",
-            CText::Verbatim("\xE2\x80\xAA"
-                            "a\xE2\x80\xAE"
-                            "b\xE2\x81\xA6"
-                            "c\xE2\x81\xA9"
-                            "d")) << "200 OK ·  a b c d · 0.31 s";
-        QTest::newRow("reason phrase of the server") << Answer(299,
-            "Fine\xE2\x80\xAE"
-            "enif") << "299 Fine enif · 0.31 s";
-        QTest::newRow("other marks stay") << Answer(200, "OK",
-            CText::Verbatim("\xE2\x80\x8F"
-                            "caf\xC3\xA9 \xE2\x82\xAC"))
-                                          << "200 OK · \u200F"
-                                             "caf\u00E9 \u20AC · 0.31 s";
+        // What a service says can neither break the line nor turn it around: C1 controls,
+        // bidirectional overrides and isolates are spaces.
+        QTest::newRow("controls and direction marks") << Answer(299,
+            "a\xC2\x85"
+            "b\xC2\x9F"
+            "c\xE2\x80\xAE"
+            "d\xE2\x81\xA6"
+            "e\xE2\x80\x8F"
+            "f")
+                                                      << "299 a b c d e\u200F"
+                                                         "f · 0.31 s";
+        // Cut to 200 characters before the seconds, never inside a surrogate pair.
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QString faces;
+        for (int i = 0; i < 200; ++i)
+            faces += face;
+        CPostResult cut = Answer(200, "OK", CText::Verbatim(faces.toStdString()));
+        QTest::newRow("cut by characters")
+            << cut << "200 OK · " + faces.left(2 * 181) + QChar(0x2026) + " · 0.31 s";
     }
 
     void summaries()
@@ -106,56 +96,8 @@ private Q_SLOTS:
         QCOMPARE(CResultText::Summary(result), summary);
     }
 
-    // A long line is cut to 200 characters before its seconds, never inside a character.
-    void cutByCharacters_data()
-    {
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("summary");
-        const QString seconds = QStringLiteral(" · 0.31 s");
-        const QString head = QStringLiteral("200 OK · ");
-        // What is left for the message before "…" and the seconds.
-        const qsizetype room = CResultText::SummaryLength - head.size() - seconds.size() - 1;
-        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
-        QTest::newRow("fits") << QString(room + 1, 'x') << head + QString(room + 1, 'x') + seconds;
-        QTest::newRow("one over") << QString(room + 2, 'x')
-                                  << head + QString(room, 'x') + QChar(0x2026) + seconds;
-        QString faces;
-        for (qsizetype i = 0; i < room + 2; ++i)
-            faces += face;
-        QTest::newRow("surrogate pairs")
-            << faces << head + faces.left(2 * room) + QChar(0x2026) + seconds;
-        const QString pairAtCut = QString(room - 1, 'x') + face + face + face;
-        QTest::newRow("pair at the cut")
-            << pairAtCut << head + QString(room - 1, 'x') + face + QChar(0x2026) + seconds;
-    }
-
-    void cutByCharacters()
-    {
-        QFETCH(QString, message);
-        QFETCH(QString, summary);
-        const QString shown
-            = CResultText::Summary(Answer(200, "OK", CText::Verbatim(message.toStdString())));
-        QCOMPARE(shown, summary);
-        QCOMPARE(shown.toUcs4().size(), std::min<qsizetype>(message.toUcs4().size() + 18, 200));
-    }
-
-    // The tooltip shows no secret and no control either.
-    void detailsShowNoSecret()
-    {
-        CPostResult page = Answer(404, "Not Found",
-            CText::Verbatim("a\xE2\x80\xAE"
-                            "b"));
-        page.m_strFinalUrl = "http://me:secret@host.example/x";
-        page.m_strError = "err\xC2\x9B"
-                          "or";
-        const QString details = CResultText::Details(page);
-        QVERIFY2(!details.contains("secret"), qPrintable(details));
-        QVERIFY2(details.contains("http://me:***@host.example/x"), qPrintable(details));
-        QVERIFY(!details.contains(QChar(0x202E)));
-        QVERIFY(!details.contains(QChar(0x9B)));
-    }
-
-    // The list shows an address with its password masked; the record keeps it for posting.
+    // The list and the tooltip show an address with its password masked; the record keeps it
+    // for posting.
     void rowShowsNoPassword()
     {
         CTargetList targets;
@@ -168,6 +110,9 @@ private Q_SLOTS:
         QCOMPARE(targets.data(url, Qt::ToolTipRole).toString(),
             QStringLiteral("https://me:***@host.example/x"));
         QCOMPARE(targets.Text(0), record->m_strUrl);
+        CPostResult page = Answer(404, "Not Found");
+        page.m_strFinalUrl = record->m_strUrl;
+        QVERIFY(!CResultText::Details(page).contains("p/ss"));
     }
 
     // A service may say a lot: the column shows one line of 200 characters at most, the

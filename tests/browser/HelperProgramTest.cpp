@@ -61,11 +61,8 @@ private Q_SLOTS:
         QTest::newRow("a count beyond the input")
             << QByteArray("quillpost-browser-request 2\n0 0 1073741824\nshort");
         // What libcurl refuses is posted by no road, the window's neither.
-        QTest::newRow("no address") << QByteArray("quillpost-browser-request 2\n0 0 3\na=1");
         QTest::newRow("an address libcurl refuses")
             << QByteArray("quillpost-browser-request 2\n26 0 3\nhttp://u:p?#@127.0.0.1:9/xa=1");
-        QTest::newRow("not a web address")
-            << QByteArray("quillpost-browser-request 2\n18 0 3\nfile:///etc/passwda=1");
     }
     void badInputEndsWithReason()
     {

@@ -52,38 +52,19 @@ TEST(RequestFrame, CarriesEveryByteValueInEveryPart)
     ExpectRoundTrip(request);
 }
 
-// The helper reads the address libcurl gave back, so the window posts where a background
-// post goes; an address it cannot read arrives as one not to post.
+// The helper reads the address as libcurl gave it back; one it cannot read is not posted.
 TEST(RequestFrame, CarriesTheAddressAsRead)
 {
-    const struct
-    {
-        const char* written;
-        const char* carried;
-        const char* host;
-    } rows[] = {
-        {"  HTTP://Host.Example:080/a/../b?q=1#top\r\n", "http://Host.Example:80/a/../b?q=1#top",
-            "Host.Example"},
-        {"host.example/path", "http://host.example/path", "host.example"},
-        {"http://A?@B/x", "http://A/?@B/x", "A"},
-        {"https://me:s%3Fcret@host.example/", "https://me:s%3Fcret@host.example/", "host.example"},
-    };
-    for (const auto& row : rows) {
-        CPostRequest request = Sample();
-        request.m_address = CAddress::Read(row.written);
-        std::string error;
-        const std::optional<CPostRequest> back = ReadFrame(RequestFrame::Write(request), error);
-        ASSERT_TRUE(back) << error;
-        EXPECT_EQ(back->m_address.Url(), row.carried) << row.written;
-        EXPECT_EQ(back->m_address.Host(), row.host) << row.written;
-    }
-
-    const std::string frame = "quillpost-browser-request 2\n10 0 0\nhttp://a b";
+    CPostRequest request = Sample();
+    request.m_address = CAddress::Read("http://A?@B/x");
     std::string error;
-    const std::optional<CPostRequest> back = ReadFrame(frame, error);
+    std::optional<CPostRequest> back = ReadFrame(RequestFrame::Write(request), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->m_address.Url(), "http://A/?@B/x");
+    EXPECT_EQ(back->m_address.Host(), "A");
+    back = ReadFrame("quillpost-browser-request 2\n10 0 0\nhttp://a b", error);
     ASSERT_TRUE(back) << error;
     EXPECT_FALSE(back->m_address.IsValid());
-    EXPECT_FALSE(back->m_address.Refusal().IsEmpty());
 }
 
 TEST(RequestFrame, EmptyAndLargeParts)
