@@ -2,6 +2,7 @@
 #include "runs/ResultText.h"
 #include "core/ResultRecord.h"
 #include "core/SubmitHost.h"
+#include "runs/TargetList.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,6 +63,30 @@ private Q_SLOTS:
         failed.m_reason = CText("Connection refused");
         failed.m_strError = "Failed to connect";
         QTest::newRow("failure") << failed << "Connection refused · 0.00 s";
+
+        CPostResult moved = Answer(200, "OK");
+        moved.m_strMovedTo = "https://me:secret@new.example/ping";
+        QTest::newRow("moved for good")
+            << moved << "200 OK · moved to https://me:***@new.example/ping · 0.31 s";
+        // What a service says can neither break the line nor turn it around: C1 controls,
+        // bidirectional overrides and isolates are spaces.
+        QTest::newRow("controls and direction marks") << Answer(299,
+            "a\xC2\x85"
+            "b\xC2\x9F"
+            "c\xE2\x80\xAE"
+            "d\xE2\x81\xA6"
+            "e\xE2\x80\x8F"
+            "f")
+                                                      << "299 a b c d e\u200F"
+                                                         "f · 0.31 s";
+        // Cut to 200 characters before the seconds, never inside a surrogate pair.
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QString faces;
+        for (int i = 0; i < 200; ++i)
+            faces += face;
+        CPostResult cut = Answer(200, "OK", CText::Verbatim(faces.toStdString()));
+        QTest::newRow("cut by characters")
+            << cut << "200 OK · " + faces.left(2 * 181) + QChar(0x2026) + " · 0.31 s";
     }
 
     void summaries()
@@ -69,6 +94,25 @@ private Q_SLOTS:
         QFETCH(CPostResult, result);
         QFETCH(QString, summary);
         QCOMPARE(CResultText::Summary(result), summary);
+    }
+
+    // The list and the tooltip show an address with its password masked; the record keeps it
+    // for posting.
+    void rowShowsNoPassword()
+    {
+        CTargetList targets;
+        auto record = std::make_shared<CSubmitHost>();
+        record->m_strUrl = "https://me:p/ss@host.example/x";
+        targets.AppendRow(record);
+        const QModelIndex url = targets.index(0, CTargetList::UrlColumn);
+        QCOMPARE(targets.data(url, Qt::DisplayRole).toString(),
+            QStringLiteral("https://me:***@host.example/x"));
+        QCOMPARE(targets.data(url, Qt::ToolTipRole).toString(),
+            QStringLiteral("https://me:***@host.example/x"));
+        QCOMPARE(targets.Text(0), record->m_strUrl);
+        CPostResult page = Answer(404, "Not Found");
+        page.m_strFinalUrl = record->m_strUrl;
+        QVERIFY(!CResultText::Details(page).contains("p/ss"));
     }
 
     // A service may say a lot: the column shows one line of 200 characters at most, the

@@ -1,5 +1,6 @@
 // The real program's command line as a child process against local servers, without a
 // display: what it prints, in every format, and the status it exits with.
+#include "core/Address.h"
 #include "core/ListLock.h"
 #include "core/SubmitHost.h"
 #include "data/DataFile.h"
@@ -33,7 +34,7 @@ const QString Program = QStringLiteral(QUILLPOST_PROGRAM_PATH);
 const QString ShortWaitProgram = QStringLiteral(QUILLPOST_SHORT_WAIT_PATH);
 
 const std::vector<std::string> FieldNames = {"url", "body", "success", "status", "reason",
-    "service_message", "error", "seconds", "final_url", "finished_at"};
+    "service_message", "error", "seconds", "final_url", "finished_at", "moved_to"};
 
 struct Finished
 {
@@ -345,10 +346,13 @@ void SubmitCommandTest::noListYetAndListBesideTheProgram()
 
 void SubmitCommandTest::textLines()
 {
-    const std::string secret
-        = "http://me:s3cret@127.0.0.1:" + std::to_string(m_server->Server().Port()) + "/ok3";
+    const std::string port = std::to_string(m_server->Server().Port());
+    const std::string secret = "http://me:s3cret@127.0.0.1:" + port + "/ok3";
+    // libcurl reads a port "s3c?ret" here: not posted, and its password not shown whole.
+    const std::string unusable = "http://me:s3c?ret@127.0.0.1:" + port + "/ok4";
     const Finished run = Run({"--submit-all",
-        List({m_server->Url("ok"), m_server->Url("fail"), m_server->Url("status/404"), secret})});
+        List({unusable, m_server->Url("ok"), m_server->Url("fail"), m_server->Url("status/404"),
+            secret})});
     QVERIFY2(run.exitCode == 1, run.err.constData());
     // Without a terminal there is no progress line.
     QCOMPARE(run.err, QByteArray());
@@ -356,14 +360,19 @@ void SubmitCommandTest::textLines()
     // One server takes the posts one after another, in list order.
     const QStringList lines = QString::fromUtf8(run.out).split('\n');
     const QStringList patterns = {
+        "^" + QRegularExpression::escape("failed     Not posted · Not a usable address (") + ".+"
+            + QRegularExpression::escape(
+                ")  http://me:***@127.0.0.1:" + QString::fromStdString(port) + "/ok4")
+            + "$",
         Pattern("succeeded", "200 OK", m_server->Url("ok")),
         Pattern("failed", "500 Internal Server Error", m_server->Url("fail")),
         Pattern("failed", "404 Not Found", m_server->Url("status/404")),
         Pattern("succeeded", "200 OK",
             "http://me:***@127.0.0.1:" + std::to_string(m_server->Server().Port()) + "/ok3"),
-        "^Done: 2 succeeded, 2 failed in 0:0\\d$",
+        "^Done: 2 succeeded, 3 failed in 0:0\\d$",
         "^$",
     };
+    QVERIFY(!run.out.contains("s3c"));
     QCOMPARE(lines.size(), patterns.size());
     for (int i = 0; i < lines.size(); ++i)
         QVERIFY2(Matches(lines[i], patterns[i]), qPrintable(lines[i]));
@@ -399,7 +408,7 @@ void SubmitCommandTest::machineOutput()
         = Run({"--submit-all", List({named, quoted, broken, refused}), "--format=" + format});
     QVERIFY2(run.exitCode == 1, run.err.constData());
     QVERIFY(!run.out.contains("s3cret"));
-    QVERIFY2(Matches(QString::fromUtf8(run.err), "^Done: 2 succeeded, 2 failed in 0:0\\d\n$"),
+    QVERIFY2(Matches(QString::fromUtf8(run.err), "^Done: 1 succeeded, 3 failed in 0:0\\d\n$"),
         run.err.constData());
 
     std::vector<Fields> records;
@@ -423,7 +432,8 @@ void SubmitCommandTest::machineOutput()
     const Expected expected[] = {
         {named, "false", "599", "Fine, \"thanks\""},
         {"http://me:***@127.0.0.1:" + port + "/ok?a=1,\"b\"", "true", "200", "OK"},
-        {broken, "true", "200", "OK"},
+        // A line break inside an address is one libcurl refuses: not posted.
+        {broken, "false", "0", CAddress::Read(broken).Refusal().English()},
         {refused, "false", "0", "Connection refused"},
     };
     const QString isoUtc = "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$";

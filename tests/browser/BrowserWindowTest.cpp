@@ -38,7 +38,7 @@ CScriptedReply Page(const std::string& body)
 CPostRequest PostTo(const std::string& url)
 {
     CPostRequest request;
-    request.m_strUrl = url;
+    request.m_address = CAddress::Read(url);
     request.m_body = "a=1";
     return request;
 }
@@ -51,6 +51,7 @@ class BrowserWindowTest : public QObject
 
 private Q_SLOTS:
     void postsExactBodyAndHeader();
+    void postsWhereABackgroundPostGoes();
     void closesWhenPageAsks();
     void closesOnCtrlW();
     void addressFollowsThePage();
@@ -84,6 +85,43 @@ void BrowserWindowTest::postsExactBodyAndHeader()
     QCOMPARE(QByteArray::fromStdString(request.m_body),
         QByteArray("furl=see%3A%20a%2Fb%3Fc%3D1&x y=%C3%A9%202"));
     QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("Thanks"), 60000);
+}
+
+// "http://A?@B/x" names the server A to libcurl; the window posts there too, not to B.
+void BrowserWindowTest::postsWhereABackgroundPostGoes()
+{
+    CLocalServer a(
+        [](const CRecordedRequest&) { return Page("<html><head><title>A</title></head></html>"); });
+    CLocalServer b(
+        [](const CRecordedRequest&) { return Page("<html><head><title>B</title></head></html>"); });
+    const std::string hostB = "127.0.0.1:" + std::to_string(b.Port());
+    LastPost launcher;
+    CSubmitHost host;
+    host.m_strUrl = "http://127.0.0.1:" + std::to_string(a.Port()) + "?@" + hostB + "/x";
+    host.AddParam(CPostParam("a", "1"));
+    QVERIFY(CFormPoster(&launcher).SubmitInBrowser(host));
+
+    CBrowserWindow window;
+    window.show();
+    window.Post(launcher.m_post);
+    QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("A"), 60000);
+    QCOMPARE(QByteArray::fromStdString(a.Requests().front().m_requestLine),
+        QByteArray::fromStdString("POST /?@" + hostB + "/x HTTP/1.1"));
+    QCOMPARE(QByteArray::fromStdString(a.Requests().front().m_body), QByteArray("a=1"));
+    QVERIFY(b.Requests().empty());
+
+    // The address shown never holds a password.
+    auto* address = window.findChild<QLineEdit*>(QStringLiteral("addressEdit"));
+    window.Post(PostTo("http://me:s3cret@127.0.0.1:" + std::to_string(a.Port()) + "/in"));
+    // The engine may ask for an icon besides.
+    const auto postedIn = [&a] {
+        const std::vector<CRecordedRequest> requests = a.Requests();
+        return std::any_of(requests.begin(), requests.end(),
+            [](const CRecordedRequest& r) { return r.m_requestLine.rfind("POST /in ", 0) == 0; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(postedIn(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(address->text().endsWith(QLatin1String("/in")), 60000);
+    QVERIFY2(!address->text().contains(QLatin1String("s3cret")), qPrintable(address->text()));
 }
 
 void BrowserWindowTest::closesWhenPageAsks()
@@ -212,20 +250,25 @@ void BrowserWindowTest::targetUrl_data()
                                           << "http://host.example/path";
     QTest::newRow("server with port") << "host.example:81/x"
                                       << "http://host.example:81/x";
+    // The server libcurl reads, not the one a browser would: a background post goes to A.
+    QTest::newRow("query before the at") << "http://A?@B/x"
+                                         << "http://a/?@B/x";
+    // Addresses libcurl refuses, or not on the web, load nothing.
     QTest::newRow("no local file") << "/etc/passwd"
                                    << "";
     QTest::newRow("no script") << "javascript:alert(1)"
                                << "";
+    QTest::newRow("question mark in password") << "http://u:p?#@host.example/x"
+                                               << "";
 }
 
 void BrowserWindowTest::targetUrl()
 {
     QFETCH(QString, stored);
     QFETCH(QString, loaded);
-    const QUrl url = CBrowserWindow::TargetUrl(stored.toStdString());
+    const QUrl url = CBrowserWindow::TargetUrl(CAddress::Read(stored.toStdString()));
     if (loaded.isEmpty())
-        QVERIFY2(url.scheme() == QLatin1String("http") && (url.host().isEmpty() || !url.isValid()),
-            qPrintable(url.toString()));
+        QVERIFY2(url.isEmpty(), qPrintable(url.toString()));
     else
         QCOMPARE(url.toString(QUrl::FullyEncoded), loaded);
 }

@@ -40,7 +40,7 @@ Outcome RunHelper(const QByteArray& input)
 QByteArray SampleFrame()
 {
     CPostRequest request;
-    request.m_strUrl = "http://127.0.0.1:9/";
+    request.m_address = CAddress::Read("http://127.0.0.1:9/");
     request.m_body = "a=1";
     return QByteArray::fromStdString(RequestFrame::Write(request));
 }
@@ -60,6 +60,9 @@ private Q_SLOTS:
         QTest::newRow("not a request") << QByteArray("GET / HTTP/1.1\r\nHost: a\r\n\r\n");
         QTest::newRow("a count beyond the input")
             << QByteArray("quillpost-browser-request 2\n0 0 1073741824\nshort");
+        // What libcurl refuses is posted by no road, the window's neither.
+        QTest::newRow("an address libcurl refuses")
+            << QByteArray("quillpost-browser-request 2\n26 0 3\nhttp://u:p?#@127.0.0.1:9/xa=1");
     }
     void badInputEndsWithReason()
     {

@@ -27,7 +27,7 @@ void ExpectRoundTrip(const CPostRequest& request)
     std::string error;
     const std::optional<CPostRequest> back = ReadFrame(RequestFrame::Write(request), error);
     ASSERT_TRUE(back) << error;
-    EXPECT_EQ(back->m_strUrl, request.m_strUrl);
+    EXPECT_EQ(back->m_address.Url(), request.m_address.Url());
     EXPECT_EQ(back->m_strContentType, request.m_strContentType);
     EXPECT_EQ(back->m_body, request.m_body);
 }
@@ -35,20 +35,36 @@ void ExpectRoundTrip(const CPostRequest& request)
 CPostRequest Sample()
 {
     CPostRequest request;
-    request.m_strUrl = "http://127.0.0.1:8080/cgi/submit?u=1";
+    request.m_address = CAddress::Read("http://127.0.0.1:8080/cgi/submit?u=1");
     request.m_body = "a=1&b=x%20y";
     return request;
 }
 
 } // namespace
 
+// The address goes as libcurl reads it; content type and body may hold any byte.
 TEST(RequestFrame, CarriesEveryByteValueInEveryPart)
 {
     CPostRequest request;
-    request.m_strUrl = EveryByte();
+    request.m_address = CAddress::Read("http://u%00:p%FF@127.0.0.1:8080/%00%FF?\xC3\xA9#f");
     request.m_strContentType = EveryByte();
     request.m_body = EveryByte() + EveryByte();
     ExpectRoundTrip(request);
+}
+
+// The helper reads the address as libcurl gave it back; one it cannot read is not posted.
+TEST(RequestFrame, CarriesTheAddressAsRead)
+{
+    CPostRequest request = Sample();
+    request.m_address = CAddress::Read("http://A?@B/x");
+    std::string error;
+    std::optional<CPostRequest> back = ReadFrame(RequestFrame::Write(request), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->m_address.Url(), "http://A/?@B/x");
+    EXPECT_EQ(back->m_address.Host(), "A");
+    back = ReadFrame("quillpost-browser-request 2\n10 0 0\nhttp://a b", error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_FALSE(back->m_address.IsValid());
 }
 
 TEST(RequestFrame, EmptyAndLargeParts)

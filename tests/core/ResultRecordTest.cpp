@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono;
 
 const std::vector<std::string> FieldNames = {"url", "body", "success", "status", "reason",
-    "service_message", "error", "seconds", "final_url", "finished_at"};
+    "service_message", "error", "seconds", "final_url", "finished_at", "moved_to"};
 
 system_clock::time_point at(long long millisSinceEpoch)
 {
@@ -48,6 +48,7 @@ CResultRecord succeeded()
         "https://ping.example/done", 1.23456, at(1796737507123));
     r.m_bSuccess = true;
     r.m_status = 200;
+    r.m_strMovedTo = "https://ping.example/new";
     return r;
 }
 
@@ -57,6 +58,7 @@ CResultRecord refused()
         "Connection refused", "", "http://me:other@ping.example/x");
     r.m_strBody = "yaml";
     r.m_strError = "Failed to connect to ping.example port 80";
+    r.m_strMovedTo = "http://me:pw@moved.example/";
     return r;
 }
 
@@ -90,39 +92,42 @@ TEST_P(ResultRecordOutput, JsonReadsBackAsOneLine)
     EXPECT_EQ(object["status"], r.m_status);
     EXPECT_TRUE(object["seconds"].is_number());
     EXPECT_DOUBLE_EQ(object["seconds"].get<double>(), std::stod(csv[7]));
-    for (const std::size_t text : {0, 1, 4, 5, 6, 8, 9}) {
+    for (const std::size_t text : {0, 1, 4, 5, 6, 8, 9, 10}) {
         SCOPED_TRACE(FieldNames[text]);
         EXPECT_EQ(object[FieldNames[text]], csv[text]);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ResultRecordOutput,
-    testing::Values(RecordCase{"empty", CResultRecord(),
-                        {"", "", "false", "0", "", "", "", "0.0", "", "1970-01-01T00:00:00.000Z"}},
+    testing::Values(
+        RecordCase{"empty", CResultRecord(),
+            {"", "", "false", "0", "", "", "", "0.0", "", "1970-01-01T00:00:00.000Z", ""}},
         RecordCase{"commaAndQuotes", succeeded(),
             {"https://ping.example/add?site=a,b", "form", "true", "200", "OK", "Thanks, \"noted\".",
-                "", "1.235", "https://ping.example/done", "2026-12-08T13:45:07.123Z"}},
+                "", "1.235", "https://ping.example/done", "2026-12-08T13:45:07.123Z",
+                "https://ping.example/new"}},
+        // Up to the last "@": the password might run on into the query.
         RecordCase{"passwordsMasked", refused(),
-            {"HTTP://me:***@ping.example/x?to=a@b.example", "yaml", "false", "0",
-                "Connection refused", "", "Failed to connect to ping.example port 80", "0.0",
-                "http://me:***@ping.example/x", "1970-01-01T00:00:00.000Z"}},
+            {"HTTP://me:***@b.example", "yaml", "false", "0", "Connection refused", "",
+                "Failed to connect to ping.example port 80", "0.0", "http://me:***@ping.example/x",
+                "1970-01-01T00:00:00.000Z", "http://me:***@moved.example/"}},
         RecordCase{"lineBreaks",
             record("https://ping.example/\r", "Bad\nGateway", "line one\r\nline two\r", "", 2.5,
                 at(951868799999)),
             {"https://ping.example/\r", "form", "false", "0", "Bad\nGateway",
-                "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z"}}),
+                "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z", ""}}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST(ResultRecord, BytesNotUtf8)
 {
     const CResultRecord r = record("https://ping.example/\xff", "Caf\xe9", "\xc3(");
 
-    // CSV carries the bytes as they came.
+    // CSV is text too, as JSON: each bad byte becomes U+FFFD.
     const auto rows = ReadCsv(CsvLine(r));
     ASSERT_TRUE(rows);
-    EXPECT_EQ(rows->at(0)[0], r.m_strUrl);
-    EXPECT_EQ(rows->at(0)[4], r.m_strReason);
-    EXPECT_EQ(rows->at(0)[5], r.m_strServiceMessage);
+    EXPECT_EQ(rows->at(0)[0], "https://ping.example/\xef\xbf\xbd");
+    EXPECT_EQ(rows->at(0)[4], "Caf\xef\xbf\xbd");
+    EXPECT_EQ(rows->at(0)[5], "\xef\xbf\xbd(");
 
     // JSON must stay valid text: each bad byte becomes U+FFFD.
     std::string line;
@@ -131,6 +136,47 @@ TEST(ResultRecord, BytesNotUtf8)
     EXPECT_EQ(object["url"], "https://ping.example/\xef\xbf\xbd");
     EXPECT_EQ(object["reason"], "Caf\xef\xbf\xbd");
     EXPECT_EQ(object["service_message"], "\xef\xbf\xbd(");
+}
+
+// A CSV cell a spreadsheet would run as a formula is written as text; a service's words are
+// cut to 1,000 whole characters, in CSV and JSON alike.
+TEST(ResultRecord, CellsAndLongTexts)
+{
+    const auto times = [](const std::string& text, std::size_t count) {
+        std::string repeated;
+        for (std::size_t i = 0; i < count; ++i)
+            repeated += text;
+        return repeated;
+    };
+    const std::string cut = "\xE2\x80\xA6";
+    const struct
+    {
+        std::string reason;
+        std::string json;
+        std::string csv; // as a CSV reader gets it back
+    } rows[] = {
+        {"=1+1", "=1+1", "'=1+1"},
+        {"+1", "+1", "'+1"},
+        {"-1", "-1", "'-1"},
+        {"@SUM(A1)", "@SUM(A1)", "'@SUM(A1)"},
+        {"\tx", "\tx", "'\tx"},
+        {"\rx", "\rx", "'\rx"},
+        {"a=b", "a=b", "a=b"},
+        {std::string(1000, 'x'), std::string(1000, 'x'), std::string(1000, 'x')},
+        {std::string(1001, 'x'), std::string(999, 'x') + cut, std::string(999, 'x') + cut},
+        {times("\xC3\xA9", 1001), times("\xC3\xA9", 999) + cut, times("\xC3\xA9", 999) + cut},
+        {"a" + times("\xF0\x9F\x98\x80", 1000), "a" + times("\xF0\x9F\x98\x80", 998) + cut,
+            "a" + times("\xF0\x9F\x98\x80", 998) + cut},
+        {std::string(1001, '\xFF'), times("\xEF\xBF\xBD", 999) + cut,
+            times("\xEF\xBF\xBD", 999) + cut},
+    };
+    for (const auto& row : rows) {
+        const CResultRecord r = record("https://ping.example/", row.reason, "");
+        EXPECT_EQ(nlohmann::json::parse(JsonLine(r))["reason"], row.json) << row.reason;
+        const auto csv = ReadCsv(CsvLine(r));
+        ASSERT_TRUE(csv) << row.reason;
+        EXPECT_EQ(csv->at(0)[4], row.csv) << row.reason;
+    }
 }
 
 struct MaskCase
@@ -162,11 +208,20 @@ INSTANTIATE_TEST_SUITE_P(Values, MaskPasswordExamples,
         MaskCase{"queryOnly", "http://me:pw@host.example?x=1", "http://me:***@host.example?x=1"},
         MaskCase{"userOnly", "https://me@host.example/x", "https://me@host.example/x"},
         MaskCase{"emptyPassword", "https://me:@host.example/", "https://me:@host.example/"},
-        MaskCase{"portNoUser", "http://host.example:8080/a@b", "http://host.example:8080/a@b"},
-        MaskCase{"atInPath", "https://host.example/u:p@x", "https://host.example/u:p@x"},
-        MaskCase{"atInQuery", "https://host.example?u=a:b@c", "https://host.example?u=a:b@c"},
-        MaskCase{"atInFragment", "https://host.example#a:b@c", "https://host.example#a:b@c"},
-        MaskCase{"noSchemeAtInPath", "host.example/a:b@c", "host.example/a:b@c"},
+        // A ":" and a later "@" may enclose a password holding "/", "?" or "#": never shown,
+        // though a port and a path go with it.
+        MaskCase{"portThenAtInPath", "http://host.example:8080/a@b", "http://host.example:***@b"},
+        MaskCase{"colonAndAtInPath", "https://host.example/u:p@x", "https://host.example/u:***@x"},
+        MaskCase{
+            "colonAndAtInQuery", "https://host.example?u=a:b@c", "https://host.example?u=a:***@c"},
+        MaskCase{
+            "colonAndAtInFragment", "https://host.example#a:b@c", "https://host.example#a:***@c"},
+        MaskCase{"noSchemeColonAndAtInPath", "host.example/a:b@c", "host.example/a:***@c"},
+        MaskCase{"portOnly", "http://host:8080/x", "http://host:8080/x"},
+        MaskCase{"atInQueryNoColon", "https://host/x?mail=a@b", "https://host/x?mail=a@b"},
+        MaskCase{"questionAndHashInPassword", "http://u:p?#@host/x", "http://u:***@host/x"},
+        MaskCase{"slashInPassword", "http://u:p/w@host/x", "http://u:***@host/x"},
+        MaskCase{"twoAts", "http://u:p@w@host/x", "http://u:***@host/x"},
         MaskCase{"empty", "", ""}),
     [](const testing::TestParamInfo<MaskCase>& info) { return info.param.name; });
 
