@@ -33,8 +33,9 @@ const QString Program = QStringLiteral(QUILLPOST_PROGRAM_PATH);
 // The program's command line as a program that waits only a second for another run's list.
 const QString ShortWaitProgram = QStringLiteral(QUILLPOST_SHORT_WAIT_PATH);
 
-const std::vector<std::string> FieldNames = {"url", "body", "success", "status", "reason",
-    "service_message", "error", "seconds", "final_url", "finished_at", "moved_to"};
+const std::vector<std::string> FieldNames
+    = {"url", "body", "success", "outcome", "addresses", "status", "reason", "service_message",
+        "error", "seconds", "final_url", "finished_at", "moved_to"};
 
 struct Finished
 {
@@ -426,15 +427,16 @@ void SubmitCommandTest::machineOutput()
     {
         std::string url;
         std::string success;
+        std::string outcome;
         std::string status;
         std::string reason;
     };
     const Expected expected[] = {
-        {named, "false", "599", "Fine, \"thanks\""},
-        {"http://me:***@127.0.0.1:" + port + "/ok?a=1,\"b\"", "true", "200", "OK"},
+        {named, "false", "failed", "599", "Fine, \"thanks\""},
+        {"http://me:***@127.0.0.1:" + port + "/ok?a=1,\"b\"", "true", "succeeded", "200", "OK"},
         // A line break inside an address is one libcurl refuses: not posted.
-        {broken, "false", "0", CAddress::Read(broken).Refusal().English()},
-        {refused, "false", "0", "Connection refused"},
+        {broken, "false", "not_posted", "0", CAddress::Read(broken).Refusal().English()},
+        {refused, "false", "failed", "0", "Connection refused"},
     };
     const QString isoUtc = "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$";
     for (const Expected& e : expected) {
@@ -442,6 +444,8 @@ void SubmitCommandTest::machineOutput()
         const Fields& fields = byUrl.at(e.url);
         QCOMPARE(fields.at("body"), std::string("form"));
         QCOMPARE(fields.at("success"), e.success);
+        QCOMPARE(fields.at("outcome"), e.outcome);
+        QCOMPARE(fields.at("addresses"), std::string("0"));
         QCOMPARE(fields.at("status"), e.status);
         QCOMPARE(fields.at("reason"), e.reason);
         QCOMPARE(fields.at("service_message"), std::string());

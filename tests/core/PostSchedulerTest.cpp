@@ -138,7 +138,7 @@ TEST(PostScheduler, StopEndsPostsInFlightAtOnce)
     ASSERT_TRUE(collector.WaitFor(2));
     for (const CPostResult& result : collector.Results()) {
         EXPECT_EQ(Summary(result), "Stopped");
-        EXPECT_FALSE(result.m_bSuccess);
+        EXPECT_FALSE(result.Succeeded());
     }
     EXPECT_EQ(first.Server().Requests().size(), 1u);
 
@@ -181,7 +181,7 @@ TEST(PostScheduler, OnePostPerServerAndEightInAll)
     ASSERT_TRUE(collector.WaitFor(2 * run.size()));
 
     for (const CPostResult& result : collector.Results())
-        EXPECT_TRUE(result.m_bSuccess) << Summary(result);
+        EXPECT_TRUE(result.Succeeded()) << Summary(result);
     for (int i = 0; i < Servers; ++i) {
         EXPECT_EQ(servers[i]->Peak(), 1) << "server " << i;
         std::vector<std::string> expected;
@@ -251,7 +251,7 @@ TEST(PostScheduler, PortSpellingsWaitForEachOther)
         Post("http://127.0.0.1:0" + port + "/b"), Post("HTTP://127.0.0.1:00" + port + "/c")});
     ASSERT_TRUE(collector.WaitFor(3));
     for (const CPostResult& result : collector.Results())
-        EXPECT_TRUE(result.m_bSuccess) << Summary(result);
+        EXPECT_TRUE(result.Succeeded()) << Summary(result);
     EXPECT_EQ(server.Peak(), 1);
 }
 
@@ -267,7 +267,7 @@ std::vector<std::string> Notes(Collector& collector, std::uint64_t first)
         std::string note = std::to_string(result.m_postId - first) + ":" + Summary(result);
         if (!result.m_serviceMessage.IsEmpty())
             note += " · " + result.m_serviceMessage.English();
-        notes.push_back(result.m_bFinal ? note : note + " (waits)");
+        notes.push_back(result.IsFinal() ? note : note + " (waits)");
     }
     return notes;
 }
@@ -297,7 +297,7 @@ TEST(PostScheduler, RedirectWaitsForTheServerItNames)
         {Post(target, "b1"), Post(origin.Url("a")), Post(target, "b2"), Post(target, "b3")});
     ASSERT_TRUE(collector.WaitFor(4));
     for (const CPostResult& result : collector.Results())
-        EXPECT_TRUE(result.m_bSuccess) << Summary(result);
+        EXPECT_TRUE(result.Succeeded()) << Summary(result);
     EXPECT_EQ(target.Peak(), 1);
     EXPECT_EQ(target.Lines(),
         (std::vector<std::string>{"POST /b1 HTTP/1.0 a=1", "POST /moved HTTP/1.0 a=1",
@@ -320,7 +320,7 @@ TEST(PostScheduler, CredentialsStayWithTheirServer)
     CPostScheduler scheduler(CPostSettings(), collector.OnResult());
     scheduler.Add({Post("http://me:secret@127.0.0.1:" + std::to_string(own.Port()) + "/first")});
     ASSERT_TRUE(collector.WaitFor(1));
-    EXPECT_TRUE(collector.Results()[0].m_bSuccess);
+    EXPECT_TRUE(collector.Results()[0].Succeeded());
     const auto ownRequests = own.Requests();
     ASSERT_EQ(ownRequests.size(), 2u);
     for (const CRecordedRequest& request : ownRequests)
@@ -378,8 +378,8 @@ TEST(PostScheduler, BusyServerIsTriedThreeTimesAtMost)
         scheduler.Add({Post(server.Url("x"))});
         ASSERT_TRUE(collector.WaitFor(row.tries));
         const CPostResult last = collector.Results().back();
-        EXPECT_TRUE(last.m_bFinal) << row.retryAfter;
-        EXPECT_FALSE(last.m_bSuccess) << row.retryAfter;
+        EXPECT_TRUE(last.IsFinal()) << row.retryAfter;
+        EXPECT_FALSE(last.Succeeded()) << row.retryAfter;
         EXPECT_EQ(server.Requests().size(), row.tries) << row.retryAfter;
     }
 }
@@ -509,7 +509,7 @@ TEST(PostScheduler, CallsBetweenTakingAndStarting)
         std::vector<std::string> notes;
         for (const CPostResult& result : collector.Results()) {
             std::string note = std::to_string(result.m_postId - first) + ":" + Summary(result);
-            notes.push_back(result.m_bFinal ? note : note + " (waits)");
+            notes.push_back(result.IsFinal() ? note : note + " (waits)");
         }
         ASSERT_EQ(notes.size(), expected);
         EXPECT_EQ(notes.back(), std::to_string(after - first) + ":200 OK");
@@ -553,7 +553,7 @@ TEST(PostScheduler, StopAtAnyMomentEndsEveryPost)
         const auto ended = [&](const std::vector<CPostResult>& results) {
             std::size_t finals = 0;
             for (const CPostResult& result : results)
-                finals += result.m_postId >= first && result.m_bFinal ? 1 : 0;
+                finals += result.m_postId >= first && result.IsFinal() ? 1 : 0;
             return finals + cancelled.size() >= 2;
         };
         ASSERT_TRUE(collector.WaitUntil(ended));
@@ -563,9 +563,9 @@ TEST(PostScheduler, StopAtAnyMomentEndsEveryPost)
     for (const CPostResult& result : collector.Results()) {
         EXPECT_EQ(ended.count(result.m_postId), 0u) << result.m_postId;
         const std::string summary = Summary(result);
-        if (result.m_bFinal)
+        if (result.IsFinal())
             ended.insert(result.m_postId);
-        EXPECT_TRUE(!result.m_bFinal || summary == "Stopped" || summary == "200 OK")
+        EXPECT_TRUE(!result.IsFinal() || summary == "Stopped" || summary == "200 OK")
             << result.m_postId << ": " << summary;
     }
 }

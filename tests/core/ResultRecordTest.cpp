@@ -12,8 +12,9 @@ namespace {
 
 using namespace std::chrono;
 
-const std::vector<std::string> FieldNames = {"url", "body", "success", "status", "reason",
-    "service_message", "error", "seconds", "final_url", "finished_at", "moved_to"};
+const std::vector<std::string> FieldNames
+    = {"url", "body", "success", "outcome", "addresses", "status", "reason", "service_message",
+        "error", "seconds", "final_url", "finished_at", "moved_to"};
 
 system_clock::time_point at(long long millisSinceEpoch)
 {
@@ -46,7 +47,7 @@ CResultRecord succeeded()
 {
     CResultRecord r = record("https://ping.example/add?site=a,b", "OK", "Thanks, \"noted\".",
         "https://ping.example/done", 1.23456, at(1796737507123));
-    r.m_bSuccess = true;
+    r.m_outcome = PostOutcome::Succeeded;
     r.m_status = 200;
     r.m_strMovedTo = "https://ping.example/new";
     return r;
@@ -88,33 +89,35 @@ TEST_P(ResultRecordOutput, JsonReadsBackAsOneLine)
 
     const auto& csv = GetParam().csv;
     const CResultRecord& r = GetParam().record;
-    EXPECT_EQ(object["success"], r.m_bSuccess);
+    EXPECT_EQ(object["success"], r.m_outcome == PostOutcome::Succeeded);
+    EXPECT_EQ(object["outcome"], csv[3]);
     EXPECT_EQ(object["status"], r.m_status);
     EXPECT_TRUE(object["seconds"].is_number());
-    EXPECT_DOUBLE_EQ(object["seconds"].get<double>(), std::stod(csv[7]));
-    for (const std::size_t text : {0, 1, 4, 5, 6, 8, 9, 10}) {
+    EXPECT_DOUBLE_EQ(object["seconds"].get<double>(), std::stod(csv[9]));
+    for (const std::size_t text : {0, 1, 6, 7, 8, 10, 11, 12}) {
         SCOPED_TRACE(FieldNames[text]);
         EXPECT_EQ(object[FieldNames[text]], csv[text]);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ResultRecordOutput,
-    testing::Values(
-        RecordCase{"empty", CResultRecord(),
-            {"", "", "false", "0", "", "", "", "0.0", "", "1970-01-01T00:00:00.000Z", ""}},
+    testing::Values(RecordCase{"empty", CResultRecord(),
+                        {"", "", "false", "failed", "0", "0", "", "", "", "0.0", "",
+                            "1970-01-01T00:00:00.000Z", ""}},
         RecordCase{"commaAndQuotes", succeeded(),
-            {"https://ping.example/add?site=a,b", "form", "true", "200", "OK", "Thanks, \"noted\".",
-                "", "1.235", "https://ping.example/done", "2026-12-08T13:45:07.123Z",
-                "https://ping.example/new"}},
+            {"https://ping.example/add?site=a,b", "form", "true", "succeeded", "0", "200", "OK",
+                "Thanks, \"noted\".", "", "1.235", "https://ping.example/done",
+                "2026-12-08T13:45:07.123Z", "https://ping.example/new"}},
         // Up to the last "@": the password might run on into the query.
         RecordCase{"passwordsMasked", refused(),
-            {"HTTP://me:***@b.example", "yaml", "false", "0", "Connection refused", "",
-                "Failed to connect to ping.example port 80", "0.0", "http://me:***@ping.example/x",
-                "1970-01-01T00:00:00.000Z", "http://me:***@moved.example/"}},
+            {"HTTP://me:***@b.example", "yaml", "false", "failed", "0", "0", "Connection refused",
+                "", "Failed to connect to ping.example port 80", "0.0",
+                "http://me:***@ping.example/x", "1970-01-01T00:00:00.000Z",
+                "http://me:***@moved.example/"}},
         RecordCase{"lineBreaks",
             record("https://ping.example/\r", "Bad\nGateway", "line one\r\nline two\r", "", 2.5,
                 at(951868799999)),
-            {"https://ping.example/\r", "form", "false", "0", "Bad\nGateway",
+            {"https://ping.example/\r", "form", "false", "failed", "0", "0", "Bad\nGateway",
                 "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z", ""}}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
@@ -126,8 +129,8 @@ TEST(ResultRecord, BytesNotUtf8)
     const auto rows = ReadCsv(CsvLine(r));
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->at(0)[0], "https://ping.example/\xef\xbf\xbd");
-    EXPECT_EQ(rows->at(0)[4], "Caf\xef\xbf\xbd");
-    EXPECT_EQ(rows->at(0)[5], "\xef\xbf\xbd(");
+    EXPECT_EQ(rows->at(0)[6], "Caf\xef\xbf\xbd");
+    EXPECT_EQ(rows->at(0)[7], "\xef\xbf\xbd(");
 
     // JSON must stay valid text: each bad byte becomes U+FFFD.
     std::string line;
@@ -175,7 +178,7 @@ TEST(ResultRecord, CellsAndLongTexts)
         EXPECT_EQ(nlohmann::json::parse(JsonLine(r))["reason"], row.json) << row.reason;
         const auto csv = ReadCsv(CsvLine(r));
         ASSERT_TRUE(csv) << row.reason;
-        EXPECT_EQ(csv->at(0)[4], row.csv) << row.reason;
+        EXPECT_EQ(csv->at(0)[6], row.csv) << row.reason;
     }
 }
 
