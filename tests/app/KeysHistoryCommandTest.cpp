@@ -1,0 +1,483 @@
+// quillpost --check-keys and quillpost --history, run as the real command-line program:
+// key files fetched from a local server, and a post log written as the runs write it, read
+// back by real JSON and CSV readers.
+#include "core/PostHistory.h"
+#include "core/PostLogEntry.h"
+#include "core/PostParam.h"
+#include "core/SubmitHost.h"
+#include "data/DataFile.h"
+#include "tests/support/CsvReader.h"
+#include "tests/support/LocalServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString Program = QStringLiteral(QUILLPOST_CLI_PATH);
+const std::string Key = "0123456789abcdef";
+
+const std::vector<std::string> KeyFields = {"key_file", "ok", "reason", "targets"};
+const std::vector<std::string> LogFields = {"time", "run", "url", "body", "changes", "outcome",
+    "success", "status", "reason", "service_message", "seconds", "addresses"};
+
+struct Finished
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+std::vector<nlohmann::ordered_json> JsonLines(const QByteArray& out)
+{
+    std::vector<nlohmann::ordered_json> lines;
+    for (const QByteArray& line : out.split('\n')) {
+        if (!line.isEmpty())
+            lines.push_back(nlohmann::ordered_json::parse(line.toStdString()));
+    }
+    return lines;
+}
+
+std::vector<std::string> Keys(const nlohmann::ordered_json& object)
+{
+    std::vector<std::string> keys;
+    for (const auto& item : object.items())
+        keys.push_back(item.key());
+    return keys;
+}
+
+// What a key file's server answers, by the file asked for.
+CScriptedReply KeyFileAnswer(const CRecordedRequest& request)
+{
+    if (request.m_requestLine.find(" /exact.txt ") != std::string::npos)
+        return CScriptedReply::Status(200, Key + "\n", "Content-Type: text/plain\r\n");
+    if (request.m_requestLine.find(" /other.txt ") != std::string::npos)
+        return CScriptedReply::Status(200, "fedcba9876543210", "Content-Type: text/plain\r\n");
+    return CScriptedReply::Status(404);
+}
+
+using Time = std::chrono::system_clock::time_point;
+
+} // namespace
+
+class KeysHistoryCommandTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void checkKeys_data();
+    void checkKeys();
+    void sharedKeyFileFetchedOnce_data();
+    void sharedKeyFileFetchedOnce();
+    void checkKeysUnusableList();
+
+    void historyReadsBackInJsonAndCsv();
+    void historySince_data();
+    void historySince();
+    void historyWithoutRecord_data();
+    void historyWithoutRecord();
+    void historyUnreadableLeftAlone();
+    void wrongCommandLine_data();
+    void wrongCommandLine();
+    void helpNamesBothCommands();
+
+private:
+    // An IndexNow target on the local server whose key file is at keyFile.
+    std::shared_ptr<CSubmitHost> Target(const std::string& name, const std::string& keyFile) const;
+    QString List(const TargetRecords& records);
+    std::string HistoryPath() const;
+    // Entries at now minus each age, with the message given to the first.
+    void WriteLog(Time now, const std::vector<std::chrono::minutes>& ages);
+    Finished Run(const QStringList& arguments);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CLocalServer> m_server;
+};
+
+void KeysHistoryCommandTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_server = std::make_unique<CLocalServer>(&KeyFileAnswer);
+}
+
+void KeysHistoryCommandTest::cleanup()
+{
+    m_server.reset();
+    m_dir.reset();
+}
+
+std::shared_ptr<CSubmitHost> KeysHistoryCommandTest::Target(
+    const std::string& name, const std::string& keyFile) const
+{
+    auto record = std::make_shared<CSubmitHost>();
+    // A password in the target's URL, which no output may show.
+    record->m_strUrl = "http://user:secret@127.0.0.1:" + std::to_string(m_server->Port()) + "/"
+        + name + "/indexnow";
+    record->m_strBodyKind = "json";
+    record->AddParam(CPostParam("host", "127.0.0.1"));
+    record->AddParam(CPostParam("key", Key));
+    record->AddParam(CPostParam("keyLocation", keyFile));
+    record->AddParam(CPostParam("urlList[]", "http://127.0.0.1/page"));
+    return record;
+}
+
+QString KeysHistoryCommandTest::List(const TargetRecords& records)
+{
+    const QString path = m_dir->filePath(QStringLiteral("list.xml"));
+    const DataFileOutcome saved = CDataFile().Save(QFile::encodeName(path).toStdString(), records);
+    if (!saved.ok)
+        qWarning("list not saved: %s", saved.reason.c_str());
+    return path;
+}
+
+std::string KeysHistoryCommandTest::HistoryPath() const
+{
+    return CPostHistory::FileIn(m_dir->filePath(QStringLiteral("state/Quillpost")).toStdString());
+}
+
+void KeysHistoryCommandTest::WriteLog(Time now, const std::vector<std::chrono::minutes>& ages)
+{
+    CPostHistory history;
+    std::string movedTo;
+    CText error;
+    QVERIFY2(history.Open(HistoryPath(), now, movedTo, error), error.English().c_str());
+    std::vector<CPostLogEntry> entries;
+    for (std::size_t i = 0; i < ages.size(); ++i) {
+        CPostLogEntry entry;
+        entry.m_time = now - ages[i];
+        entry.m_run = static_cast<std::int64_t>(i + 1);
+        entry.m_strUrl = "http://user:***@a.example/ping" + std::to_string(i);
+        entry.m_strBody = "form";
+        entry.m_outcome = i == 0 ? PostOutcome::Failed : PostOutcome::Succeeded;
+        entry.m_bSuccess = i != 0;
+        entry.m_status = i == 0 ? 500 : 200;
+        entry.m_strReason = i == 0 ? "Internal Server Error" : "OK";
+        entry.m_seconds = 0.25;
+        entry.m_addresses = 3;
+        entries.push_back(entry);
+    }
+    if (!entries.empty()) {
+        // What a service may answer: a formula, quotes, lines, bytes that are no UTF-8, and
+        // more than is kept.
+        entries[0].m_strServiceMessage
+            = "=HYPERLINK(\"x\"),\r\nline two\xff\xfe \xc3" + std::string(300, 'm');
+        entries[0].m_strChanges = "https://a.example/sitemap.xml";
+    }
+    QVERIFY2(history.Log(entries, error), error.English().c_str());
+}
+
+Finished KeysHistoryCommandTest::Run(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("state")));
+    environment.insert(
+        QStringLiteral("XDG_RUNTIME_DIR"), m_dir->filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(Program, arguments);
+    Finished finished;
+    if (!process.waitForStarted() || !process.waitForFinished(120000)
+        || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return finished;
+    }
+    finished.exitCode = process.exitCode();
+    finished.out = process.readAllStandardOutput();
+    finished.err = process.readAllStandardError();
+    return finished;
+}
+
+void KeysHistoryCommandTest::checkKeys_data()
+{
+    QTest::addColumn<QString>("file"); // the key file's name on the local server
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("reason"); // in the JSON output
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("holds the key") << "exact.txt" << true << "" << 0;
+    QTest::newRow("holds another key")
+        << "other.txt" << false << "Key file URL holds something else: “fedcba9876543210”" << 1;
+    QTest::newRow("not there") << "none.txt" << false << "Key file URL not found: 404 Not Found"
+                               << 1;
+    QTest::newRow("off the target's host")
+        << "http://key.example/k.txt" << false
+        << "keyLocation http://key.example/k.txt is not on the host 127.0.0.1" << 1;
+}
+
+void KeysHistoryCommandTest::checkKeys()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, ok);
+    QFETCH(QString, reason);
+    QFETCH(int, exitCode);
+
+    const std::string keyFile
+        = file.startsWith("http") ? file.toStdString() : m_server->Url(file.toStdString());
+    // A target that is no IndexNow target has no key file to check.
+    auto form = std::make_shared<CSubmitHost>();
+    form->m_strUrl = m_server->Url("form");
+    const QString list = List({form, Target("a", keyFile)});
+    const std::string target
+        = "http://user:***@127.0.0.1:" + std::to_string(m_server->Port()) + "/a/indexnow";
+    const std::string expected
+        = QString(reason).replace("URL", QString::fromStdString(keyFile)).toStdString();
+
+    const Finished json = Run({"--check-keys", list, "--format=json"});
+    QCOMPARE(json.exitCode, exitCode);
+    const auto lines = JsonLines(json.out);
+    QCOMPARE(lines.size(), std::size_t(1));
+    QCOMPARE(Keys(lines[0]), KeyFields);
+    QCOMPARE(lines[0]["key_file"].get<std::string>(), keyFile);
+    QCOMPARE(lines[0]["ok"].get<bool>(), ok);
+    QCOMPARE(lines[0]["reason"].get<std::string>(), expected);
+    QVERIFY2(
+        lines[0]["targets"] == nlohmann::ordered_json::array({target}), lines[0].dump().c_str());
+
+    const Finished csv = Run({"--check-keys", list, "--format=csv"});
+    QCOMPARE(csv.exitCode, exitCode);
+    const auto rows = ReadCsv(csv.out.toStdString());
+    QVERIFY2(rows, csv.out.constData());
+    QCOMPARE(rows->size(), std::size_t(2));
+    QCOMPARE(rows->at(0), KeyFields);
+    QCOMPARE(
+        rows->at(1), (std::vector<std::string>{keyFile, ok ? "true" : "false", expected, target}));
+
+    const Finished text = Run({"--check-keys", list});
+    QCOMPARE(text.exitCode, exitCode);
+    QCOMPARE(text.out.count('\n'), 1);
+    QVERIFY2(text.out.startsWith(ok ? "ok " : "failed "), text.out.constData());
+    QVERIFY2(text.out.contains(keyFile.c_str()), text.out.constData());
+    QVERIFY2(!text.out.contains("secret"), text.out.constData());
+}
+
+void KeysHistoryCommandTest::sharedKeyFileFetchedOnce_data()
+{
+    QTest::addColumn<QStringList>("files"); // each target's key file, in list order
+    QTest::addColumn<int>("fetches");
+    QTest::addColumn<QList<int>>("targetsPerLine");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("two share one")
+        << QStringList{"exact.txt", "exact.txt"} << 1 << QList<int>{2} << 0;
+    QTest::newRow("shared and apart")
+        << QStringList{"exact.txt", "none.txt", "exact.txt"} << 2 << QList<int>{2, 1} << 1;
+    QTest::newRow("none to check") << QStringList() << 0 << QList<int>() << 0;
+}
+
+void KeysHistoryCommandTest::sharedKeyFileFetchedOnce()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, fetches);
+    QFETCH(QList<int>, targetsPerLine);
+    QFETCH(int, exitCode);
+
+    TargetRecords records;
+    for (int i = 0; i < files.size(); ++i)
+        records.push_back(Target("t" + std::to_string(i), m_server->Url(files[i].toStdString())));
+    const Finished run = Run({"--format=json", "--check-keys", List(records)});
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(m_server->Requests().size(), std::size_t(fetches));
+    const auto lines = JsonLines(run.out);
+    QCOMPARE(int(lines.size()), targetsPerLine.size());
+    for (int i = 0; i < targetsPerLine.size(); ++i)
+        QCOMPARE(int(lines[std::size_t(i)]["targets"].size()), targetsPerLine[i]);
+}
+
+void KeysHistoryCommandTest::checkKeysUnusableList()
+{
+    const Finished run = Run({"--check-keys", m_dir->filePath("none.xml")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains("none.xml was not loaded"), run.err.constData());
+    QVERIFY(m_server->Requests().empty());
+}
+
+void KeysHistoryCommandTest::historyReadsBackInJsonAndCsv()
+{
+    const Time now = std::chrono::system_clock::now();
+    WriteLog(now, {std::chrono::minutes(5), std::chrono::minutes(1)});
+
+    const Finished json = Run({"--history", "--format=json"});
+    QCOMPARE(json.exitCode, 0);
+    const auto lines = JsonLines(json.out);
+    QCOMPARE(lines.size(), std::size_t(2));
+    for (const auto& line : lines)
+        QCOMPARE(Keys(line), LogFields);
+    // Oldest first.
+    QCOMPARE(lines[0]["run"].get<int>(), 1);
+    QCOMPARE(lines[1]["run"].get<int>(), 2);
+    QCOMPARE(lines[0]["outcome"].get<std::string>(), std::string("failed"));
+    QCOMPARE(lines[1]["outcome"].get<std::string>(), std::string("succeeded"));
+    QCOMPARE(lines[0]["url"].get<std::string>(), std::string("http://user:***@a.example/ping0"));
+    QCOMPARE(lines[0]["changes"].get<std::string>(), std::string("https://a.example/sitemap.xml"));
+    QCOMPARE(lines[0]["status"].get<int>(), 500);
+    QCOMPARE(lines[0]["success"].get<bool>(), false);
+    QCOMPARE(lines[0]["seconds"].get<double>(), 0.25);
+    QCOMPARE(lines[0]["addresses"].get<int>(), 3);
+    const std::string time = lines[0]["time"].get<std::string>();
+    QVERIFY2(time.size() == 24 && time.back() == 'Z' && time[10] == 'T', time.c_str());
+    const std::string message = lines[0]["service_message"].get<std::string>();
+    const std::string start = "=HYPERLINK(\"x\"),\r\nline two\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD";
+    QCOMPARE(message.substr(0, start.size()), start);
+    QCOMPARE(QString::fromStdString(message).toUcs4().size(), 200);
+
+    const Finished csv = Run({"--history", "--format=csv"});
+    QCOMPARE(csv.exitCode, 0);
+    const auto rows = ReadCsv(csv.out.toStdString());
+    QVERIFY2(rows, csv.out.constData());
+    QCOMPARE(rows->size(), std::size_t(3));
+    QCOMPARE(rows->at(0), LogFields);
+    // The formula is shown, never run; everything else as the JSON has it.
+    QCOMPARE(rows->at(1).at(9), "'" + message);
+    QCOMPARE(rows->at(1).at(0), time);
+    QCOMPARE(rows->at(1).at(5), std::string("failed"));
+    QCOMPARE(rows->at(2).at(6), std::string("true"));
+
+    const Finished text = Run({"--history"});
+    QCOMPARE(text.exitCode, 0);
+    const QList<QByteArray> textLines = text.out.split('\n');
+    QCOMPARE(textLines.size(), 3);
+    QVERIFY2(textLines[0].contains("failed") && textLines[0].contains("500 Internal Server Error")
+            && textLines[0].contains("http://user:***@a.example/ping0"),
+        textLines[0].constData());
+    QVERIFY(textLines[1].contains("succeeded"));
+}
+
+void KeysHistoryCommandTest::historySince_data()
+{
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QList<int>>("runs");
+
+    // Entries 10 days, 5 hours and 2 minutes old.
+    QTest::newRow("days") << "7d" << QList<int>{2, 3};
+    QTest::newRow("hours") << "6h" << QList<int>{2, 3};
+    QTest::newRow("minutes") << "30m" << QList<int>{3};
+    QTest::newRow("long ago") << "2000-01-01" << QList<int>{1, 2, 3};
+    QTest::newRow("far ahead") << "2999-12-01T10:00:00Z" << QList<int>();
+}
+
+void KeysHistoryCommandTest::historySince()
+{
+    QFETCH(QString, since);
+    QFETCH(QList<int>, runs);
+
+    using std::chrono::minutes;
+    WriteLog(
+        std::chrono::system_clock::now(), {minutes(10 * 24 * 60), minutes(5 * 60), minutes(2)});
+    const Finished run = Run({"--history", "--since=" + since, "--format=json"});
+    QCOMPARE(run.exitCode, 0);
+    QList<int> got;
+    for (const auto& line : JsonLines(run.out))
+        got.push_back(line["run"].get<int>());
+    QCOMPARE(got, runs);
+}
+
+void KeysHistoryCommandTest::historyWithoutRecord_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("out");
+
+    QTest::newRow("text") << "text" << QByteArray();
+    QTest::newRow("json") << "json" << QByteArray();
+    QTest::newRow("csv") << "csv"
+                         << QByteArray("time,run,url,body,changes,outcome,success,status,reason,"
+                                       "service_message,seconds,addresses\r\n");
+}
+
+void KeysHistoryCommandTest::historyWithoutRecord()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, out);
+
+    const Finished run = Run({"--history", "--format=" + format});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, QByteArray());
+    // Reading makes nothing.
+    QVERIFY(!QDir(m_dir->filePath("state")).exists());
+}
+
+void KeysHistoryCommandTest::historyUnreadableLeftAlone()
+{
+    const QString path = QString::fromStdString(HistoryPath());
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray garbage(4096, 'x');
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    const Finished run = Run({"--history", "--format=json"});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith("quillpost: The history ") && run.err.contains("history.sqlite"),
+        run.err.constData());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), garbage);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList({"*damaged*"}, QDir::Files), QStringList());
+}
+
+void KeysHistoryCommandTest::wrongCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("since in no unit") << QStringList{"--history", "--since=7"} << "--since takes";
+    QTest::newRow("since in weeks") << QStringList{"--history", "--since=2w"} << "--since takes";
+    QTest::newRow("no such day") << QStringList{"--history", "--since=2026-02-30"}
+                                 << "--since takes";
+    QTest::newRow("since alone") << QStringList{"--check-keys", "--since=7d"}
+                                 << "--since goes with --history";
+    QTest::newRow("bad format") << QStringList{"--check-keys", "--format=xml"}
+                                << "--format takes text, json or csv";
+    QTest::newRow("history of a list")
+        << QStringList{"--history", "list.xml"} << "--history reads no list";
+    QTest::newRow("two commands") << QStringList{"--history", "--check-keys"} << "one at a time";
+}
+
+void KeysHistoryCommandTest::wrongCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+
+    const Finished run = Run(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(reason.toUtf8()) && run.err.contains("Usage: quillpost"),
+        run.err.constData());
+}
+
+void KeysHistoryCommandTest::helpNamesBothCommands()
+{
+    const Finished run = Run({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    for (const char* text : {"--check-keys [FILE]", "--history", "--since=DURATION|DATE",
+             "quillpost --check-keys --format=csv", "quillpost --history --since=7d"})
+        QVERIFY2(run.out.contains(text), text);
+}
+
+QTEST_GUILESS_MAIN(KeysHistoryCommandTest)
+#include "KeysHistoryCommandTest.moc"
