@@ -214,15 +214,24 @@ void KeysHistoryCommandTest::checkKeys_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("reason"); // in the JSON output
     QTest::addColumn<int>("exitCode");
+    // A parameter with another value, "name=value": one a run refuses, so nothing is fetched.
+    QTest::addColumn<QString>("changed");
 
-    QTest::newRow("holds the key") << "exact.txt" << true << "" << 0;
+    QTest::newRow("holds the key") << "exact.txt" << true << "" << 0 << "";
     QTest::newRow("holds another key")
-        << "other.txt" << false << "Key file URL holds something else: “fedcba9876543210”" << 1;
+        << "other.txt" << false << "Key file URL holds something else: “fedcba9876543210”" << 1
+        << "";
     QTest::newRow("not there") << "none.txt" << false << "Key file URL not found: 404 Not Found"
-                               << 1;
+                               << 1 << "";
     QTest::newRow("off the target's host")
         << "http://key.example/k.txt" << false
-        << "keyLocation http://key.example/k.txt is not on the host 127.0.0.1" << 1;
+        << "keyLocation http://key.example/k.txt is not on the host 127.0.0.1" << 1 << "";
+    QTest::newRow("a key no run sends")
+        << "exact.txt" << false << "The IndexNow key must be 8 to 128 letters, digits or hyphens"
+        << 1 << "key=../../exact";
+    QTest::newRow("an address off the host")
+        << "exact.txt" << false << "http://other.example/page is not on the host 127.0.0.1" << 1
+        << "urlList[]=http://other.example/page";
 }
 
 void KeysHistoryCommandTest::checkKeys()
@@ -231,13 +240,20 @@ void KeysHistoryCommandTest::checkKeys()
     QFETCH(bool, ok);
     QFETCH(QString, reason);
     QFETCH(int, exitCode);
+    QFETCH(QString, changed);
 
     const std::string keyFile
         = file.startsWith("http") ? file.toStdString() : m_server->Url(file.toStdString());
     // A target that is no IndexNow target has no key file to check.
     auto form = std::make_shared<CSubmitHost>();
     form->m_strUrl = m_server->Url("form");
-    const QString list = List({form, Target("a", keyFile)});
+    const auto indexNow = Target("a", keyFile);
+    if (const QStringList param = changed.split('='); param.size() == 2) {
+        const std::string name = param[0].toStdString();
+        indexNow->EditParam(CPostParam(name, indexNow->FirstValue(name).value_or("")),
+            CPostParam(name, param[1].toStdString()));
+    }
+    const QString list = List({form, indexNow});
     const std::string target
         = "http://user:***@127.0.0.1:" + std::to_string(m_server->Port()) + "/a/indexnow";
     const std::string expected
@@ -269,6 +285,7 @@ void KeysHistoryCommandTest::checkKeys()
     QVERIFY2(text.out.startsWith(ok ? "ok " : "failed "), text.out.constData());
     QVERIFY2(text.out.contains(keyFile.c_str()), text.out.constData());
     QVERIFY2(!text.out.contains("secret"), text.out.constData());
+    QVERIFY(changed.isEmpty() || m_server->Requests().empty());
 }
 
 void KeysHistoryCommandTest::sharedKeyFileFetchedOnce_data()
