@@ -50,6 +50,10 @@ public:
     // The whole address as libcurl gives it back, user information and fragment included:
     // what the browser window loads. Empty when not valid.
     const std::string& Url() const { return m_strUrl; }
+    // What a text for the user shows of it: Url() with a password written as "***", or, for
+    // an address that is not valid, the text read (blanks around it dropped) masked as
+    // MaskPassword masks it. Never a secret, whatever was read.
+    const std::string& Shown() const { return m_strShown; }
 
     // A copy of the address without its user information, for CURLOPT_CURLU; null when the
     // address is not valid or no copy could be had.
@@ -62,6 +66,8 @@ public:
     bool SameHost(const CAddress& other) const;
 
 private:
+    static CAddress ReadText(const std::string& text);
+    std::string ShownUrl() const;
     // The host as hosts are compared: ASCII letters in lower case, as DNS takes them.
     std::string HostKey() const;
 
@@ -76,11 +82,29 @@ private:
     std::string m_strUser;
     std::string m_strPassword;
     std::string m_strUrl;
+    std::string m_strShown;
 };
 
 // Schemes and header names are case-insensitive: "HTTP://" and "Http://" are as good as
 // "http://". The prefix is given in lower case.
 bool StartsWithNoCase(const std::string& text, const char* prefix);
+
+// The address with whatever could be a password written as "***", whether the address can
+// be read or not: from the first ":" after "://" (or after the start, when there is no
+// scheme) up to the last "@" of the whole address. The last "@" rather than the first, and
+// over "/", "?" and "#": a password may hold any of them, and a reader that ends user
+// information at one of them would show the rest of the password. So "http://u:p/w@host/x"
+// and "http://u:p?#@host/x" both read "http://u:***@host/x", but an address with a port
+// and an "@" further on is masked from its port ("http://host:80/a@b" reads
+// "http://host:***@b"): a secret is never shown, at the price of hiding a little more. An
+// address without such a ":" and "@" ("http://host:8080/x", "https://host/x?mail=a@b"), a
+// user without a password, and an empty password stay as they are.
+std::string MaskPassword(const std::string& url);
+
+// What a text for the user shows of a text that may be an address: one of any scheme that
+// may hold a password is shown as CAddress shows it, anything else as it is. Every place of
+// a CText goes through it, so that no reason or note can show a password.
+std::string ShownAddress(const std::string& text);
 
 // Blanks and control characters around an address are not part of it (a browser drops
 // them too); they come from pasting or hand-editing the data file.

@@ -92,6 +92,8 @@ TEST(KeyCheck, KeyFileAnswers)
             "keyLocation http://127.0.0.1@other.example/k.txt is not on the host 127.0.0.1", ""},
         {"not a web address", "ftp://127.0.0.1/k.txt", std::nullopt,
             "keyLocation ftp://127.0.0.1/k.txt is not an http or https address", ""},
+        {"password masked, path kept", "http://u:secret@localhost:80/a@b", std::nullopt,
+            "keyLocation http://u:***@localhost:80/a@b is not on the host 127.0.0.1", ""},
     };
     // Filled in before the server starts, so that it only ever reads them.
     std::map<std::string, CScriptedReply> replies;
