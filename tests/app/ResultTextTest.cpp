@@ -74,16 +74,17 @@ private Q_SLOTS:
         QTest::newRow("moved for good")
             << moved << "200 OK · moved to https://me:***@new.example/ping · 0.31 s";
         // What a service says can neither break the line nor turn it around: C1 controls,
-        // bidirectional overrides and isolates are spaces.
+        // bidirectional overrides, isolates and marks are spaces, and so is the byte order
+        // mark, which would hide in the line.
         QTest::newRow("controls and direction marks") << Answer(299,
             "a\xC2\x85"
             "b\xC2\x9F"
             "c\xE2\x80\xAE"
             "d\xE2\x81\xA6"
             "e\xE2\x80\x8F"
-            "f")
-                                                      << "299 a b c d e\u200F"
-                                                         "f · 0.31 s";
+            "f\xEF\xBB\xBF"
+            "g\xD8\x9C"
+            "h") << "299 a b c d e f g h · 0.31 s";
         // Cut to 200 characters before the seconds, never inside a surrogate pair.
         const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
         QString faces;
