@@ -164,7 +164,6 @@ void KeysHistoryCommandTest::WriteLog(Time now, const std::vector<std::chrono::m
         entry.m_strUrl = "http://user:***@a.example/ping" + std::to_string(i);
         entry.m_strBody = "form";
         entry.m_outcome = i == 0 ? PostOutcome::Failed : PostOutcome::Succeeded;
-        entry.m_bSuccess = i != 0;
         entry.m_status = i == 0 ? 500 : 200;
         entry.m_strReason = i == 0 ? "Internal Server Error" : "OK";
         entry.m_seconds = 0.25;

@@ -762,7 +762,6 @@ TEST_F(PostHistoryTest, LogReadBackOldestFirst)
 {
     CPostLogEntry full = logEntry(Now + milliseconds(7), 3, PostOutcome::Failed);
     full.m_strUrl = "https://me:***@ping.example/rpc";
-    full.m_bSuccess = true;
     full.m_status = 503;
     full.m_strReason = "Service Unavailable";
     full.m_strServiceMessage = "Try again \xE2\x80\x94 later";
@@ -795,13 +794,49 @@ TEST_F(PostHistoryTest, LogReadBackOldestFirst)
     EXPECT_EQ(back.m_strBody, full.m_strBody);
     EXPECT_EQ(back.m_strChanges, full.m_strChanges);
     EXPECT_EQ(back.m_outcome, full.m_outcome);
-    EXPECT_EQ(back.m_bSuccess, full.m_bSuccess);
     EXPECT_EQ(back.m_status, full.m_status);
     EXPECT_EQ(back.m_strReason, full.m_strReason);
     EXPECT_EQ(back.m_strServiceMessage, full.m_strServiceMessage);
     EXPECT_EQ(back.m_seconds, full.m_seconds);
     EXPECT_EQ(back.m_addresses, full.m_addresses);
     EXPECT_EQ(readAll(history).size(), 4u);
+}
+
+// Whether a post succeeded is its outcome's to say; an earlier version, which reads its own
+// column for it, finds that filled in from the outcome.
+//   a last success taken from anything but the outcome  | last success
+//   the column left empty or wrong for earlier versions | column
+TEST_F(PostHistoryTest, SuccessSaidByTheOutcome)
+{
+    const Time succeeded = Now - minutes(2);
+    CPostHistory history;
+    ASSERT_NO_FATAL_FAILURE(open(history));
+    ASSERT_NO_FATAL_FAILURE(log(history,
+        {logEntry(succeeded, 1), logEntry(Now - minutes(1), 2, PostOutcome::Failed),
+            logEntry(Now, 3, PostOutcome::Baseline)}));
+    std::optional<Time> last;
+    CText error;
+    ASSERT_TRUE(
+        history.LastLoggedSuccess(Site.m_strUrl, Site.m_strBody, Site.m_strSource, last, error))
+        << error.English();
+    EXPECT_EQ(last, succeeded);
+    history.Close();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_strPath.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT outcome, success FROM log ORDER BY id", -1, &rows,
+                  nullptr),
+        SQLITE_OK);
+    std::vector<std::pair<std::string, int>> found;
+    while (sqlite3_step(rows) == SQLITE_ROW)
+        found.emplace_back(
+            reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)), sqlite3_column_int(rows, 1));
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    const std::vector<std::pair<std::string, int>> expected
+        = {{"succeeded", 1}, {"failed", 0}, {"baseline", 0}};
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(PostHistoryTest, ServiceMessageCutToCharacters)
