@@ -1,9 +1,12 @@
 #include "core/net/PrivateHost.h"
 
 #include "core/net/Address.h"
+#include "core/post/PostRequest.h"
+#include "core/target/SubmitHost.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,5 +61,46 @@ INSTANTIATE_TEST_SUITE_P(Hosts, PrivateHostTest,
         {"NoAddress", "", false},
     }),
     [](const testing::TestParamInfo<HostCase>& info) { return info.param.name; });
+
+struct TargetCase
+{
+    std::string name;
+    std::string service;
+    std::optional<std::string> changes;
+    std::string param;
+    // Empty where the target is posted.
+    std::string refusal;
+};
+
+using PrivateAddressTest = testing::TestWithParam<TargetCase>;
+
+// A public service is never told of a private host, whatever field names it; a private one
+// (a test server, an intranet) may be.
+TEST_P(PrivateAddressTest, StaysHome)
+{
+    CSubmitHost host;
+    host.m_strUrl = GetParam().service;
+    host.m_strChanges = GetParam().changes;
+    host.AddParam({"url", GetParam().param});
+    CPostRequest request;
+    CText refusal;
+    EXPECT_EQ(PrepareRequest(host, request, refusal), GetParam().refusal.empty());
+    EXPECT_EQ(refusal.English(), GetParam().refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PrivateAddressTest,
+    testing::ValuesIn(std::vector<TargetCase>{
+        {"PublicPage", "https://rpc.service.com/ping", {}, "https://www.mysite.com/", ""},
+        {"WordNotAddress", "https://rpc.service.com/ping", {}, "localhost", ""},
+        {"PrivateParameter", "https://rpc.service.com/ping", {}, " HTTP://staging.local/a ",
+            "http://staging.local/a is a private address"},
+        {"PasswordMasked", "https://rpc.service.com/ping", {}, "http://me:secret@10.0.0.1/",
+            "http://me:***@10.0.0.1/ is a private address"},
+        {"PrivateSource", "https://rpc.service.com/ping", "http://[::1]/sitemap.xml",
+            "https://www.mysite.com/", "http://[::1]/sitemap.xml is a private address"},
+        {"PrivateService", "http://127.0.0.1:8080/ping", "http://localhost/feed",
+            "http://intranet/", ""},
+    }),
+    [](const testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
 } // namespace
