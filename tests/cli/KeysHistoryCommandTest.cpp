@@ -94,6 +94,8 @@ private Q_SLOTS:
     void historyUnreadableLeftAlone();
     void wrongCommandLine_data();
     void wrongCommandLine();
+    void discover_data();
+    void discover();
 
 private:
     // An IndexNow target on the local server whose key file is at keyFile.
@@ -512,6 +514,10 @@ void KeysHistoryCommandTest::wrongCommandLine_data()
     QTest::newRow("history of a list")
         << QStringList{"--history", "list.xml"} << "--history reads no list";
     QTest::newRow("two commands") << QStringList{"--history", "--check-keys"} << "one at a time";
+    QTest::newRow("discover nothing")
+        << QStringList{"--discover"} << "--discover takes one site address";
+    QTest::newRow("discover as csv") << QStringList{"--discover", "a.example", "--format=csv"}
+                                     << "--discover prints text or json";
 }
 
 void KeysHistoryCommandTest::wrongCommandLine()
@@ -524,6 +530,61 @@ void KeysHistoryCommandTest::wrongCommandLine()
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(reason.toUtf8()) && run.err.contains("Usage: quillpost"),
         run.err.constData());
+}
+
+void KeysHistoryCommandTest::discover_data()
+{
+    QTest::addColumn<bool>("offers"); // robots.txt names a sitemap, which is one
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("sitemap named") << true << "text" << 0;
+    QTest::newRow("as json") << true << "json" << 0;
+    QTest::newRow("nothing offered") << false << "text" << 1;
+}
+
+// What a site offers, as quillpost --discover prints it, and its exit status.
+void KeysHistoryCommandTest::discover()
+{
+    QFETCH(bool, offers);
+    QFETCH(QString, format);
+    QFETCH(int, exitCode);
+
+    CLocalServer site([offers](const CRecordedRequest& request) {
+        if (!offers)
+            return CScriptedReply::Status(404);
+        if (request.m_requestLine.find(" /robots.txt ") != std::string::npos)
+            return CScriptedReply::Status(
+                200, "Sitemap: http://" + request.Header("Host") + "/map.xml\n");
+        if (request.m_requestLine.find(" /map.xml ") != std::string::npos)
+            return CScriptedReply::Status(200,
+                "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"></urlset>",
+                "Content-Type: application/xml\r\n");
+        return CScriptedReply::Status(
+            200, "<html><head><title>Notes</title></head></html>", "Content-Type: text/html\r\n");
+    });
+    const std::string root = "http://127.0.0.1:" + std::to_string(site.Port()) + "/";
+    const Finished run = Run({"--discover", QString::fromStdString(root), "--format=" + format});
+    QCOMPARE(run.exitCode, exitCode);
+    if (!offers)
+        return;
+    if (format == "json") {
+        const std::vector<nlohmann::ordered_json> lines = JsonLines(run.out);
+        QVERIFY(lines.size() >= 2);
+        QVERIFY(lines[0]["kind"] == "site");
+        QVERIFY(lines[0]["title"] == "Notes");
+        QVERIFY(lines[1]["kind"] == "sitemap");
+        QVERIFY(lines[1]["url"] == root + "map.xml");
+        QVERIFY(lines[1]["guessed"] == false);
+    } else {
+        QVERIFY2(run.out.contains(("sitemap\t" + root + "map.xml\n").c_str()), run.out.constData());
+    }
+
+    // A site's address with a password is no site's.
+    const Finished refused = Run({"--discover", "http://me:secret@127.0.0.1:1/"});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY(refused.out.isEmpty());
+    QVERIFY(!refused.err.contains("secret"));
 }
 
 QTEST_GUILESS_MAIN(KeysHistoryCommandTest)
