@@ -1,8 +1,9 @@
-// quillpost --check-keys and quillpost --history, run as the real command-line program:
-// key files fetched from a local server, and a post log written as the runs write it, read
-// back by real JSON and CSV readers.
+// quillpost --check-keys, --history, --discover and --add-site, run as the real command-line
+// program: key files and sites served by a local server, and a post log written as the runs
+// write it, read back by real JSON and CSV readers.
 #include "core/history/PostHistory.h"
 #include "core/history/PostLogEntry.h"
+#include "core/system/ListLock.h"
 #include "core/target/PostParam.h"
 #include "core/target/SubmitHost.h"
 #include "data/DataFile.h"
@@ -18,13 +19,19 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString Program = QStringLiteral(QUILLPOST_CLI_PATH);
+// The same, waiting only a second for another run of its list.
+const QString ShortWaitProgram = QStringLiteral(QUILLPOST_SHORT_WAIT_PATH);
 const std::string Key = "0123456789abcdef";
 
 const std::vector<std::string> KeyFields = {"key_file", "ok", "reason", "targets"};
@@ -71,6 +78,33 @@ CScriptedReply KeyFileAnswer(const CRecordedRequest& request)
 
 using Time = std::chrono::system_clock::time_point;
 
+// A site that names its sitemaps in robots.txt, and a feed in its head whose hub is given.
+CScriptedReply SiteAnswer(const CRecordedRequest& request)
+{
+    const std::string origin = "http://" + request.Header("Host");
+    if (request.m_requestLine.find(" /robots.txt ") != std::string::npos)
+        return CScriptedReply::Status(200, "Sitemap: " + origin + "/map.xml\n");
+    if (request.m_requestLine.find(" /map.xml ") != std::string::npos)
+        return CScriptedReply::Status(200,
+            "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\"></urlset>",
+            "Content-Type: application/xml\r\n");
+    if (request.m_requestLine.find(" /feed.xml ") != std::string::npos)
+        return CScriptedReply::Status(200,
+            "<feed xmlns=\"http://www.w3.org/2005/Atom\"><link rel=\"hub\" "
+            "href=\"https://hub.example/\"/></feed>",
+            "Content-Type: application/atom+xml\r\n");
+    return CScriptedReply::Status(200,
+        "<html><head><title>Notes</title><link rel=\"alternate\" "
+        "type=\"application/atom+xml\" href=\"/feed.xml\"></head></html>",
+        "Content-Type: text/html\r\n");
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class KeysHistoryCommandTest : public QObject
@@ -99,6 +133,9 @@ private Q_SLOTS:
     void wrongCommandLine();
     void discover_data();
     void discover();
+    void addSiteTwice();
+    void addSiteLeavesTheList_data();
+    void addSiteLeavesTheList();
 
 private:
     // An IndexNow target on the local server whose key file is at keyFile.
@@ -107,7 +144,8 @@ private:
     std::string HistoryPath() const;
     // Entries at now minus each age, with the message given to the first.
     void WriteLog(Time now, const std::vector<std::chrono::minutes>& ages);
-    Finished Run(const QStringList& arguments);
+    Finished Run(const QStringList& arguments, const QString& program = Program,
+        const std::function<void()>& inChild = {});
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CLocalServer> m_server;
@@ -186,9 +224,12 @@ void KeysHistoryCommandTest::WriteLog(Time now, const std::vector<std::chrono::m
     QVERIFY2(history.Log(entries, error), error.English().c_str());
 }
 
-Finished KeysHistoryCommandTest::Run(const QStringList& arguments)
+Finished KeysHistoryCommandTest::Run(
+    const QStringList& arguments, const QString& program, const std::function<void()>& inChild)
 {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"})
         environment.remove(QString::fromLatin1(name));
@@ -201,7 +242,7 @@ Finished KeysHistoryCommandTest::Run(const QStringList& arguments)
     environment.insert(QStringLiteral("QT_FATAL_WARNINGS"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_dir->path());
-    process.start(Program, arguments);
+    process.start(program, arguments);
     Finished finished;
     if (!process.waitForStarted() || !process.waitForFinished(120000)
         || process.exitStatus() != QProcess::NormalExit) {
@@ -522,6 +563,9 @@ void KeysHistoryCommandTest::wrongCommandLine_data()
         << QStringList{"--discover"} << "--discover takes one site address";
     QTest::newRow("discover as csv") << QStringList{"--discover", "a.example", "--format=csv"}
                                      << "--discover prints text or json";
+    QTest::newRow("add no site") << QStringList{"--add-site"} << "--add-site takes a site address";
+    QTest::newRow("a key alone") << QStringList{"--key", "abcdefgh"}
+                                 << "--key goes with --add-site";
 }
 
 void KeysHistoryCommandTest::wrongCommandLine()
@@ -592,6 +636,105 @@ void KeysHistoryCommandTest::discover()
     QCOMPARE(refused.exitCode, 2);
     QVERIFY(refused.out.isEmpty());
     QVERIFY(!refused.err.contains("secret"));
+}
+
+// The targets go into a new list, with the key and where its file goes; a second run finds
+// them all there and adds nothing.
+void KeysHistoryCommandTest::addSiteTwice()
+{
+    CLocalServer site(&SiteAnswer);
+    const std::string root = site.Url();
+    const QString list = m_dir->filePath(QStringLiteral("sites.xml"));
+    const QString key = QStringLiteral("0123456789abcdef-key");
+    const Finished first = Run({"--add-site", QString::fromStdString(root), list, "--key", key});
+    QVERIFY2(first.exitCode == 0, first.err.constData());
+    const QString keyFile = QString::fromStdString(root) + key + ".txt";
+    QVERIFY2(first.out.endsWith(("key\t" + key + "\nkey file\t" + keyFile + "\n").toUtf8()),
+        first.out.constData());
+    // The local site is private, which is said before anything is added.
+    QVERIFY2(first.err.startsWith("quillpost: 127.0.0.1 is a private site"), first.err.constData());
+
+    TargetRecords records;
+    CDataFile file;
+    const CDataFileOutcome loaded = file.Load(QFile::encodeName(list).toStdString());
+    QVERIFY(loaded.m_bOk);
+    QStringList saved;
+    for (const std::shared_ptr<CSubmitHost>& record : loaded.m_records)
+        saved << QString::fromStdString(
+            record->m_strUrl + " <- " + record->m_strChanges.value_or(""));
+    const QString feed = QString::fromStdString(root) + "feed.xml";
+    QCOMPARE(saved,
+        QStringList({"https://api.indexnow.org/indexnow <- " + QString::fromStdString(root),
+            "https://hub.example/ <- " + feed, "http://rpc.pingomatic.com/ <- " + feed,
+            "http://rpc.twingly.com/ <- " + feed}));
+    QCOMPARE(loaded.m_records[0]->FirstValue("keyLocation"), keyFile.toStdString());
+
+    const QByteArray before = Bytes(list);
+    const Finished second = Run({"--add-site", QString::fromStdString(root), list});
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(
+        !second.out.contains("added") && second.out.contains("there\t"), second.out.constData());
+    QCOMPARE(Bytes(list), before);
+}
+
+void KeysHistoryCommandTest::addSiteLeavesTheList_data()
+{
+    QTest::addColumn<QString>("site"); // SITE is the local site's root
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<QString>("fault"); // "busy": the list is held; "small": files of 200 bytes
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("the list cannot be saved")
+        << "SITE" << QStringList{} << "small" << 2 << "not saved";
+    QTest::newRow("another run holds the list")
+        << "SITE" << QStringList{} << "busy" << 75 << "still being posted";
+    QTest::newRow("the site not reached") << QString::fromStdString(
+        "http://127.0.0.1:" + std::to_string(CLocalServer::UnusedPort()) + "/")
+                                          << QStringList{} << "" << 1 << "not read";
+    QTest::newRow("a password in the address")
+        << "http://me:secret@SITEHOST/" << QStringList{} << "" << 2 << "";
+    QTest::newRow("a key IndexNow refuses")
+        << "SITE" << QStringList{"--key", "../short"} << "" << 2 << "--key takes";
+}
+
+// Whatever keeps targets from being added leaves the list as it was, and says why.
+void KeysHistoryCommandTest::addSiteLeavesTheList()
+{
+    QFETCH(QString, site);
+    QFETCH(QStringList, more);
+    QFETCH(QString, fault);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+
+    CLocalServer server(&SiteAnswer);
+    site.replace("SITEHOST", QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    site.replace("SITE", QString::fromStdString(server.Url()));
+    auto form = std::make_shared<CSubmitHost>();
+    form->m_strUrl = "http://a.example/ping";
+    const QString list = List({form});
+    const QByteArray before = Bytes(list);
+    std::unique_ptr<CListLock> other;
+    if (fault == "busy") {
+        other = std::make_unique<CListLock>(
+            m_dir->filePath(QStringLiteral("runtime/Quillpost")).toStdString(), list.toStdString());
+        std::string reason;
+        QCOMPARE(other->TryTake(CListLock::CommandLine, reason), CListLock::Outcome::Taken);
+    }
+    const auto small = [] {
+        // Past the limit a write fails (EFBIG) rather than ending the program.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{200, 200};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const Finished run = Run(QStringList{"--add-site", site, list} + more, ShortWaitProgram,
+        fault == "small" ? std::function<void()>(small) : std::function<void()>());
+    QVERIFY2(run.exitCode == exitCode, run.err.constData());
+    QVERIFY2(run.err.contains(said.toUtf8()), run.err.constData());
+    QVERIFY(!run.err.contains("secret"));
+    QVERIFY(!run.out.contains("key\t"));
+    QCOMPARE(Bytes(list), before);
+    QCOMPARE(QDir(m_dir->path()).entryList({"list.xml*"}, QDir::Files), QStringList{"list.xml"});
 }
 
 QTEST_GUILESS_MAIN(KeysHistoryCommandTest)
