@@ -20,7 +20,7 @@ using namespace std::chrono;
 
 const std::vector<std::string> FieldNames
     = {"url", "body", "success", "outcome", "addresses", "status", "reason", "service_message",
-        "error", "seconds", "final_url", "finished_at", "moved_to"};
+        "error", "seconds", "final_url", "finished_at", "moved_to", "left_out", "removed"};
 
 system_clock::time_point at(long long millisSinceEpoch)
 {
@@ -56,6 +56,9 @@ CResultRecord succeeded()
     r.m_outcome = PostOutcome::Succeeded;
     r.m_status = 200;
     r.m_strMovedTo = "https://ping.example/new";
+    r.m_addresses = 3;
+    r.m_removed = 1;
+    r.m_leftOut = 2;
     return r;
 }
 
@@ -99,6 +102,9 @@ TEST_P(ResultRecordOutput, JsonReadsBackAsOneLine)
     EXPECT_EQ(object["success"], r.m_outcome == PostOutcome::Succeeded);
     EXPECT_EQ(object["outcome"], csv[3]);
     EXPECT_EQ(object["status"], r.m_status);
+    EXPECT_EQ(object["addresses"], r.m_addresses);
+    EXPECT_EQ(object["left_out"], r.m_leftOut);
+    EXPECT_EQ(object["removed"], r.m_removed);
     EXPECT_TRUE(object["seconds"].is_number());
     EXPECT_DOUBLE_EQ(object["seconds"].get<double>(), std::stod(csv[9]));
     for (const std::size_t text : {0, 1, 6, 7, 8, 10, 11, 12}) {
@@ -110,22 +116,23 @@ TEST_P(ResultRecordOutput, JsonReadsBackAsOneLine)
 INSTANTIATE_TEST_SUITE_P(Records, ResultRecordOutput,
     testing::Values(RecordCase{"empty", CResultRecord(),
                         {"", "", "false", "failed", "0", "0", "", "", "", "0.0", "",
-                            "1970-01-01T00:00:00.000Z", ""}},
+                            "1970-01-01T00:00:00.000Z", "", "0", "0"}},
         RecordCase{"commaAndQuotes", succeeded(),
-            {"https://ping.example/add?site=a,b", "form", "true", "succeeded", "0", "200", "OK",
+            {"https://ping.example/add?site=a,b", "form", "true", "succeeded", "3", "200", "OK",
                 "Thanks, \"noted\".", "", "1.235", "https://ping.example/done",
-                "2026-12-08T13:45:07.123Z", "https://ping.example/new"}},
+                "2026-12-08T13:45:07.123Z", "https://ping.example/new", "2", "1"}},
         // Up to the last "@": the password might run on into the query.
         RecordCase{"passwordsMasked", refused(),
             {"HTTP://me:***@b.example", "yaml", "false", "failed", "0", "0", "Connection refused",
                 "", "Failed to connect to ping.example port 80", "0.0",
                 "http://me:***@ping.example/x", "1970-01-01T00:00:00.000Z",
-                "http://me:***@moved.example/"}},
+                "http://me:***@moved.example/", "0", "0"}},
         RecordCase{"lineBreaks",
             record("https://ping.example/\r", "Bad\nGateway", "line one\r\nline two\r", "", 2.5,
                 at(951868799999)),
             {"https://ping.example/\r", "form", "false", "failed", "0", "0", "Bad\nGateway",
-                "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z", ""}}),
+                "line one\r\nline two\r", "", "2.5", "", "2000-02-29T23:59:59.999Z", "", "0",
+                "0"}}),
     [](const testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST(ResultRecord, BytesNotUtf8)
