@@ -2,6 +2,7 @@
 #include "runs/ResultText.h"
 #include "core/target/SubmitHost.h"
 #include "core/text/ResultRecord.h"
+#include "runs/PreparedResult.h"
 #include "runs/TargetList.h"
 
 #include <QApplication>
@@ -20,6 +21,25 @@ CPostResult Answer(long status, const char* reason, CText message = CText())
     result.m_serviceMessage = std::move(message);
     result.m_seconds = 0.314;
     return result;
+}
+
+// count addresses the page checks left out, each for a reason of its own.
+std::vector<CLeftOutAddress> LeftOut(std::size_t count)
+{
+    std::vector<CLeftOutAddress> left;
+    for (std::size_t i = 0; i < count; ++i)
+        left.push_back(CLeftOutAddress{"https://me:pw@www.example.com/p" + std::to_string(i),
+            PageVerdict::Moved,
+            CText("moved to %1", {"https://www.example.com/n" + std::to_string(i)})});
+    return left;
+}
+
+CChangeWorker::CPrepared Prepared(CChangeWorker::CPrepared::Kind kind, std::size_t leftOut)
+{
+    CChangeWorker::CPrepared prepared;
+    prepared.m_kind = kind;
+    prepared.m_leftOut = LeftOut(leftOut);
+    return prepared;
 }
 
 } // namespace
@@ -91,6 +111,18 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i)
             faces += face;
         CPostResult cut = Answer(200, "OK", CText::Verbatim(faces.toStdString()));
+        // What the page checks found beside what the post carried; when they left out every
+        // address, the target had nothing to announce.
+        CPostResult checked = Answer(200, "OK");
+        checked.m_addresses = 3;
+        checked.m_leftOut = LeftOut(2);
+        QTest::newRow("left out") << checked << "200 OK · 3 addresses, 2 left out · 0.31 s";
+        checked.m_removed = {"https://www.example.com/gone"};
+        QTest::newRow("removed and left out")
+            << checked << "200 OK · 3 addresses, 1 removed, 2 left out · 0.31 s";
+        QTest::newRow("nothing to announce") << CPreparedResult::Unposted(
+            Prepared(CChangeWorker::CPrepared::Kind::Unchanged, 2), CPostResult())
+                                             << "Nothing to announce: 2 left out";
         QTest::newRow("cut by characters")
             << cut << "200 OK · " + faces.left(2 * 181) + QChar(0x2026) + " · 0.31 s";
     }
@@ -146,6 +178,61 @@ private Q_SLOTS:
         QVERIFY2(tip->width() <= anchor.screen()->geometry().width(),
             qPrintable(QString::number(tip->width())));
         QToolTip::hideText();
+    }
+
+    // The tooltip names the first addresses left out, each with its reason, and counts the
+    // rest; a password in one is never shown.
+    void leftOutInTheTooltip_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("one") << 1 << "p0" << false;
+        QTest::newRow("all that are shown") << 20 << "p19" << false;
+        QTest::newRow("one more than are shown") << 21 << "p19" << true;
+    }
+
+    void leftOutInTheTooltip()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, last);
+        QFETCH(bool, more);
+        CPostResult result = Answer(200, "OK");
+        result.m_leftOut = LeftOut(std::size_t(count));
+        const QString details = QString(CResultText::Details(result)).remove(QChar(0x200B));
+        QVERIFY(details.contains("https://me:***@www.example.com/p0 – moved to "
+                                 "https://www.example.com/n0"));
+        QVERIFY(details.contains("www.example.com/" + last + " – "));
+        QVERIFY(!details.contains("/p" + QString::number(std::max(count, 20))));
+        QCOMPARE(details.contains("and 1 more"), more);
+        QVERIFY(!details.contains("pw@"));
+    }
+
+    // What the checks left out is said with the first result of a target's run only; its
+    // removals go with the post that carries them.
+    void preparedResultsSayWhatWasLeftOutOnce()
+    {
+        using Kind = CChangeWorker::CPrepared::Kind;
+        const CPostResult unchanged = CPreparedResult::Unposted(Prepared(Kind::Unchanged, 2), {});
+        QCOMPARE(unchanged.m_outcome, PostOutcome::Unchanged);
+        QCOMPARE(unchanged.m_leftOut.size(), std::size_t(2));
+        QCOMPARE(RecordOf(unchanged).m_leftOut, std::size_t(2));
+        QCOMPARE(CResultText::Summary(CPreparedResult::Unposted(Prepared(Kind::Unchanged, 0), {})),
+            QStringLiteral("Unchanged"));
+
+        CChangeWorker::CPrepared posts = Prepared(Kind::Post, 3);
+        posts.m_batches.resize(2);
+        posts.m_batches[0].m_addresses = 2;
+        posts.m_batches[1].m_addresses = 1;
+        posts.m_batches[1].m_removed = {"https://www.example.com/gone"};
+        const CPostResult first = CPreparedResult::WouldPost(posts, 0, {});
+        const CPostResult second = CPreparedResult::WouldPost(posts, 1, {});
+        QCOMPARE(first.m_outcome, PostOutcome::WouldPost);
+        QCOMPARE(first.m_leftOut.size(), std::size_t(3));
+        QVERIFY(first.m_removed.empty());
+        QVERIFY(second.m_leftOut.empty());
+        QCOMPARE(second.m_removed, posts.m_batches[1].m_removed);
+        QCOMPARE(RecordOf(second).m_removed, std::size_t(1));
     }
 
     // Output for other programs is English and names the kind as the data file does.
