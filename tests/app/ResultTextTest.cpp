@@ -2,6 +2,7 @@
 #include "runs/ResultText.h"
 #include "core/target/SubmitHost.h"
 #include "core/text/ResultRecord.h"
+#include "runs/AddressListing.h"
 #include "runs/PreparedResult.h"
 #include "runs/TargetList.h"
 
@@ -233,6 +234,43 @@ private Q_SLOTS:
         QVERIFY(second.m_leftOut.empty());
         QCOMPARE(second.m_removed, posts.m_batches[1].m_removed);
         QCOMPARE(RecordOf(second).m_removed, std::size_t(1));
+    }
+
+    // A dry run lists what becomes of each address: those of the body announced, as removed
+    // where the post says so, and those left out with their reasons, each address first.
+    void addressListings_data()
+    {
+        QTest::addColumn<CPostResult>("result");
+        QTest::addColumn<QStringList>("lines");
+        CPostResult post;
+        post.m_strRequestBody = R"({"host":"www.example.com","key":"k","urlList":)"
+                                R"(["https://www.example.com/a","https://www.example.com/gone"]})";
+        QTest::newRow("announced") << post
+                                   << QStringList{"https://www.example.com/a  would announce",
+                                          "https://www.example.com/gone  would announce"};
+        post.m_removed = {"https://www.example.com/gone"};
+        post.m_leftOut = LeftOut(1);
+        QTest::newRow("removed and left out")
+            << post
+            << QStringList{"https://www.example.com/a  would announce",
+                   "https://www.example.com/gone  would announce as removed",
+                   "https://me:***@www.example.com/p0  moved to https://www.example.com/n0"};
+        CPostResult form;
+        form.m_strRequestBody = "url=https%3A%2F%2Fwww.example.com%2F";
+        QTest::newRow("a form names none") << form << QStringList();
+        CPostResult nothing;
+        nothing.m_leftOut = LeftOut(2);
+        QTest::newRow("nothing to announce")
+            << nothing
+            << QStringList{"https://me:***@www.example.com/p0  moved to https://www.example.com/n0",
+                   "https://me:***@www.example.com/p1  moved to https://www.example.com/n1"};
+    }
+
+    void addressListings()
+    {
+        QFETCH(CPostResult, result);
+        QFETCH(QStringList, lines);
+        QCOMPARE(CAddressListing::Lines(result), lines);
     }
 
     // Output for other programs is English and names the kind as the data file does.
