@@ -37,6 +37,11 @@ const std::string Key = "0123456789abcdef";
 const std::vector<std::string> KeyFields = {"key_file", "ok", "reason", "targets"};
 const std::vector<std::string> LogFields = {"time", "run", "url", "body", "changes", "outcome",
     "success", "status", "reason", "service_message", "seconds", "addresses"};
+const std::string Page = "https://www.example.com/new-post";
+// Page at c's baseline, sent by a and b, removed and sent again by a, then left out by c,
+// newest first: run, fate, target, reason.
+const QStringList PageSteps
+    = {"6 left_out c noindex", "5 sent a", "4 removed a", "3 sent b", "2 sent a", "1 baseline c"};
 
 struct Finished
 {
@@ -130,6 +135,8 @@ private Q_SLOTS:
     void historyWithoutRecord_data();
     void historyWithoutRecord();
     void historyUnreadableLeftAlone();
+    void historyOfPage_data();
+    void historyOfPage();
     void wrongCommandLine_data();
     void wrongCommandLine();
     void discover_data();
@@ -145,6 +152,8 @@ private:
     std::string HistoryPath() const;
     // Entries at now minus each age, with the message given to the first.
     void WriteLog(Time now, const std::vector<std::chrono::minutes>& ages);
+    // The steps PageSteps lists, ten minutes apart, with another page in every entry.
+    void WritePageLog(Time now);
     Finished Run(const QStringList& arguments, const QString& program = Program,
         const std::function<void()>& inChild = {});
 
@@ -221,6 +230,29 @@ void KeysHistoryCommandTest::WriteLog(Time now, const std::vector<std::chrono::m
         entries[0].m_strServiceMessage
             = "=HYPERLINK(\"x\"),\r\nline two\xff\xfe \xc3" + std::string(300, 'm');
         entries[0].m_strChanges = "https://a.example/sitemap.xml";
+    }
+    QVERIFY2(history.Log(entries, error), error.English().c_str());
+}
+
+void KeysHistoryCommandTest::WritePageLog(Time now)
+{
+    CPostHistory history;
+    std::string movedTo;
+    CText error;
+    QVERIFY2(history.Open(HistoryPath(), now, movedTo, error), error.English().c_str());
+    std::vector<CPostLogEntry> entries;
+    for (qsizetype i = PageSteps.size() - 1; i >= 0; --i) {
+        const QStringList step = PageSteps[i].split(' ');
+        CPostLogEntry entry;
+        entry.m_time = now - std::chrono::minutes(10 * i);
+        entry.m_run = step[0].toInt();
+        entry.m_strUrl = "http://" + step[2].toStdString() + ".example/ping";
+        entry.m_outcome = step[2] == "b" ? PostOutcome::Failed : PostOutcome::Succeeded;
+        entry.m_status = step[2] == "b" ? 503 : 200;
+        const AddressFate fate = *FateOf(step[1].toStdString());
+        entry.m_addressLog = {{Page, fate, step.value(3).toStdString()},
+            {"https://www.example.com/other", AddressFate::Sent, ""}};
+        entries.push_back(entry);
     }
     QVERIFY2(history.Log(entries, error), error.English().c_str());
 }
@@ -560,6 +592,51 @@ void KeysHistoryCommandTest::historyUnreadableLeftAlone()
     QCOMPARE(QDir(QFileInfo(path).path()).entryList({"*damaged*"}, QDir::Files), QStringList());
 }
 
+void KeysHistoryCommandTest::historyOfPage_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("steps"); // the newest of PageSteps found; none exits 1
+
+    const QString page = "--page=" + QString::fromStdString(Page);
+    QTest::newRow("as logged") << QStringList{page} << 6;
+    QTest::newRow("host in capitals")
+        << QStringList{"--page=https://WWW.Example.COM/new-post"} << 6;
+    QTest::newRow("default port") << QStringList{"--page=https://www.example.com:443/new-post"}
+                                  << 6;
+    QTest::newRow("fragment") << QStringList{page + "#comments"} << 6;
+    QTest::newRow("since") << QStringList{page, "--since=25m"} << 3;
+    QTest::newRow("never sent") << QStringList{"--page=https://www.example.com/new"} << 0;
+}
+
+// Every time a page is in the log, newest first, whichever spelling of it is asked for.
+void KeysHistoryCommandTest::historyOfPage()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, steps);
+
+    WritePageLog(std::chrono::system_clock::now());
+    const Finished json = Run(QStringList{"--history", "--format=json"} + options);
+    QCOMPARE(json.exitCode, steps > 0 ? 0 : 1);
+    QStringList got;
+    for (const auto& line : JsonLines(json.out)) {
+        QCOMPARE(line["page"].get<std::string>(), Page);
+        got << QString::fromStdString(std::to_string(line["run"].get<int>()) + " "
+            + line["page_outcome"].get<std::string>() + " "
+            + line["url"].get<std::string>().substr(7, 1) + " "
+            + line["page_reason"].get<std::string>())
+                   .trimmed();
+    }
+    QCOMPARE(got, PageSteps.first(steps));
+
+    const auto rows
+        = ReadCsv(Run(QStringList{"--history", "--format=csv"} + options).out.toStdString());
+    QVERIFY(rows && rows->size() == std::size_t(steps) + 1);
+    std::vector<std::string> keys = LogFields;
+    keys.insert(keys.end(), {"page", "page_outcome", "page_reason"});
+    QCOMPARE(rows->front(), keys);
+    QCOMPARE(Run(QStringList{"--history"} + options).out == "Never sent\n", steps == 0);
+}
+
 void KeysHistoryCommandTest::wrongCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -570,7 +647,7 @@ void KeysHistoryCommandTest::wrongCommandLine_data()
     QTest::newRow("no such day") << QStringList{"--history", "--since=2026-02-30"}
                                  << "--since takes";
     QTest::newRow("since alone") << QStringList{"--check-keys", "--since=7d"}
-                                 << "--since goes with --history";
+                                 << "--since and --page go with --history";
     QTest::newRow("bad format") << QStringList{"--check-keys", "--format=xml"}
                                 << "--format takes text, json or csv";
     QTest::newRow("history of a list")
@@ -578,6 +655,13 @@ void KeysHistoryCommandTest::wrongCommandLine_data()
     QTest::newRow("two commands") << QStringList{"--history", "--check-keys"} << "one at a time";
     QTest::newRow("discover nothing")
         << QStringList{"--discover"} << "--discover takes one site address";
+    QTest::newRow("page no web page")
+        << QStringList{"--history", "--page=ftp://a.example/x"} << "--page takes";
+    QTest::newRow("page with a password")
+        << QStringList{"--history", "--page=https://me:secret@a.example/"} << "--page takes";
+    QTest::newRow("page twice") << QStringList{"--history", "--page=https://a.example/",
+        "--page=https://b.example/"}
+                                << "One --page at a time";
     QTest::newRow("discover as csv") << QStringList{"--discover", "a.example", "--format=csv"}
                                      << "--discover prints text or json";
     QTest::newRow("add no site") << QStringList{"--add-site"} << "--add-site takes a site address";
@@ -595,6 +679,7 @@ void KeysHistoryCommandTest::wrongCommandLine()
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(reason.toUtf8()) && run.err.contains("Usage: quillpost"),
         run.err.constData());
+    QVERIFY(!run.err.contains("secret"));
 }
 
 void KeysHistoryCommandTest::discover_data()
