@@ -29,14 +29,14 @@ void ExpectRoundTrip(const CPostRequest& request)
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->m_address.Url(), request.m_address.Url());
     EXPECT_EQ(back->m_strContentType, request.m_strContentType);
-    EXPECT_EQ(back->m_body, request.m_body);
+    EXPECT_EQ(back->m_strBody, request.m_strBody);
 }
 
 CPostRequest Sample()
 {
     CPostRequest request;
     request.m_address = CAddress::Read("http://127.0.0.1:8080/cgi/submit?u=1");
-    request.m_body = "a=1&b=x%20y";
+    request.m_strBody = "a=1&b=x%20y";
     return request;
 }
 
@@ -48,7 +48,7 @@ TEST(RequestFrame, CarriesEveryByteValueInEveryPart)
     CPostRequest request;
     request.m_address = CAddress::Read("http://u%00:p%FF@127.0.0.1:8080/%00%FF?\xC3\xA9#f");
     request.m_strContentType = EveryByte();
-    request.m_body = EveryByte() + EveryByte();
+    request.m_strBody = EveryByte() + EveryByte();
     ExpectRoundTrip(request);
 }
 
@@ -70,14 +70,14 @@ TEST(RequestFrame, CarriesTheAddressAsRead)
 TEST(RequestFrame, EmptyAndLargeParts)
 {
     CPostRequest empty = Sample();
-    empty.m_body.clear();
+    empty.m_strBody.clear();
     empty.m_strContentType.clear();
     ExpectRoundTrip(empty);
 
     CPostRequest large = Sample();
-    large.m_body.resize(1024 * 1024);
-    for (std::size_t i = 0; i < large.m_body.size(); ++i)
-        large.m_body[i] = static_cast<char>((i * 7919) >> 3);
+    large.m_strBody.resize(1024 * 1024);
+    for (std::size_t i = 0; i < large.m_strBody.size(); ++i)
+        large.m_strBody[i] = static_cast<char>((i * 7919) >> 3);
     ExpectRoundTrip(large);
 }
 
